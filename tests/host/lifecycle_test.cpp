@@ -1,0 +1,75 @@
+// Loading, unloading and host threads coming and going leave the library
+// working: it keeps nothing between calls.
+#include <gtest/gtest.h>
+
+#include "loaded_library.h"
+#include "pinned_thread.h"
+
+namespace cpuprobe_test {
+namespace {
+
+std::array<uint32_t, 4> vendor_leaf(const LoadedLibrary &lib) {
+    CpuidRegisters regs{0, 0, 0, 0};
+    lib.cpuid(&regs);
+    return {regs.eax, regs.ebx, regs.ecx, regs.edx};
+}
+
+TEST(Lifecycle, RepeatedLoadAndUnloadLeavesLaterCallsUnaffected) {
+    std::array<uint32_t, 4> first{};
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        {
+            LoadedLibrary lib;
+            const auto answer = vendor_leaf(lib);
+            if (round == 0) first = answer;
+            EXPECT_EQ(answer, first);
+            EXPECT_NE(lib.rdtsc(), 0u);
+        }
+        EXPECT_EQ(GetModuleHandleW(L"cpuprobe.dll"), nullptr) << "the DLL stayed loaded after FreeLibrary";
+    }
+}
+
+TEST(Lifecycle, ThreadsStartingAndEndingWhileLoadedChangeNothing) {
+    LoadedLibrary lib;
+    const auto before = vendor_leaf(lib);
+
+    constexpr int kRounds = 8, kThreads = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        HANDLE threads[kThreads];
+        for (HANDLE &t : threads) {
+            t = CreateThread(
+                nullptr, 0,
+                [](void *arg) -> DWORD {
+                    const auto *l = static_cast<const LoadedLibrary *>(arg);
+                    CpuidRegisters regs{0, 0, 0, 0};
+                    l->cpuid(&regs);
+                    return regs.eax != 0 && l->rdtsc() != 0 ? 0 : 1;
+                },
+                &lib, 0, nullptr);
+            ASSERT_NE(t, nullptr);
+        }
+        WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
+        for (HANDLE t : threads) {
+            DWORD code = 1;
+            GetExitCodeThread(t, &code);
+            EXPECT_EQ(code, 0u);
+            CloseHandle(t);
+        }
+    }
+    EXPECT_EQ(vendor_leaf(lib), before);
+}
+
+TEST(Lifecycle, AnyExportMayBeCalledFirst) {
+    // A fresh load for each order: no export depends on another having run.
+    {
+        LoadedLibrary lib;
+        EXPECT_NE(lib.rdtsc(), 0u);
+    }
+    {
+        LoadedLibrary lib;
+        EXPECT_GE(vendor_leaf(lib)[0], 1u);
+    }
+}
+
+}  // namespace
+}  // namespace cpuprobe_test
