@@ -32,6 +32,17 @@ double estimate_tsc_mhz() {
     return double(tsc_end - tsc_start) / seconds / 1e6;
 }
 
+struct Call {
+    CPUPROBE_PROCSPEEDCALC_FN fn;
+    float mhz;
+};
+
+DWORD WINAPI measure_on_thread(void *arg) {
+    auto *call = static_cast<Call *>(arg);
+    call->mhz = call->fn();
+    return 0;
+}
+
 struct ProbeRun {
     double mhz;
     long long elapsed_counts;
@@ -102,21 +113,11 @@ TEST(ProcSpeedCalc, AgreesWithAnIndependentEstimateAndKeepsItsFraction) {
 TEST(ProcSpeedCalc, ConcurrentCallersEachGetASaneResult) {
     LoadedLibrary lib;
     constexpr int kThreads = 4;
-    struct Call {
-        CPUPROBE_PROCSPEEDCALC_FN fn;
-        float mhz;
-    } calls[kThreads];
+    Call calls[kThreads];
     HANDLE threads[kThreads];
     for (int i = 0; i < kThreads; ++i) {
         calls[i] = {lib.proc_speed_calc, 0.0f};
-        threads[i] = CreateThread(
-            nullptr, 0,
-            [](void *arg) -> DWORD {
-                auto *call = static_cast<Call *>(arg);
-                call->mhz = call->fn();
-                return 0;
-            },
-            &calls[i], 0, nullptr);
+        threads[i] = CreateThread(nullptr, 0, measure_on_thread, &calls[i], 0, nullptr);
         ASSERT_NE(threads[i], nullptr);
     }
     WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);

@@ -14,6 +14,13 @@ std::array<uint32_t, 4> vendor_leaf(const LoadedLibrary &lib) {
     return {regs.eax, regs.ebx, regs.ecx, regs.edx};
 }
 
+DWORD WINAPI call_exports_on_thread(void *arg) {
+    const auto *lib = static_cast<const LoadedLibrary *>(arg);
+    CpuidRegisters regs{0, 0, 0, 0};
+    lib->cpuid(&regs);
+    return regs.eax != 0 && lib->rdtsc() != 0 ? 0 : 1;
+}
+
 TEST(Lifecycle, RepeatedLoadAndUnloadLeavesLaterCallsUnaffected) {
     std::array<uint32_t, 4> first{};
     for (int round = 0; round < 50; ++round) {
@@ -37,15 +44,7 @@ TEST(Lifecycle, ThreadsStartingAndEndingWhileLoadedChangeNothing) {
     for (int round = 0; round < kRounds; ++round) {
         HANDLE threads[kThreads];
         for (HANDLE &t : threads) {
-            t = CreateThread(
-                nullptr, 0,
-                [](void *arg) -> DWORD {
-                    const auto *l = static_cast<const LoadedLibrary *>(arg);
-                    CpuidRegisters regs{0, 0, 0, 0};
-                    l->cpuid(&regs);
-                    return regs.eax != 0 && l->rdtsc() != 0 ? 0 : 1;
-                },
-                &lib, 0, nullptr);
+            t = CreateThread(nullptr, 0, call_exports_on_thread, &lib, 0, nullptr);
             ASSERT_NE(t, nullptr);
         }
         WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
