@@ -6,7 +6,7 @@
 # the program's exit status is kept.
 set -euo pipefail
 
-prefix=$1
+prefix=$(realpath -m "$1")
 shift
 
 wine=${CPUPROBE_WINE:-}

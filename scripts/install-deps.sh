@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what building and testing cpuprobe needs on Debian 12, and only
+# what is missing, so running it again is quick and changes nothing.
+# Usage: scripts/install-deps.sh [extra Debian packages...]
+set -euo pipefail
+
+packages=(
+    cmake make
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64   # the two Windows targets
+    wine wine64                               # runs the 64-bit build
+    googletest                                # sources, cross-built for Windows
+    python3 python3-pytest python3-pefile python3-unicorn   # the binary-contract tests
+    pkgconf                                   # checks the installed .pc file
+    "$@"
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "install-deps: installing ${missing[*]}"
+    if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

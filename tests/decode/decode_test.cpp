@@ -1,0 +1,152 @@
+// Decoding against dumps whose right answers are known independently:
+// Linux's own view of the recorded machine, and AMD's documented values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "cpu_decode.h"
+#include "dump_fixture.h"
+
+namespace cpureport_test {
+namespace {
+
+using cpureport::Cache;
+using cpureport::decode;
+
+struct SignatureCase {
+    uint32_t eax;
+    unsigned family, model, stepping;
+};
+
+TEST(Signature, ExtendedFamilyAndModelFollowTheVendorRules) {
+    const SignatureCase cases[] = {
+        {0x000A0671, 6, 0xA7, 1},   // family 6: extended model counts
+        {0x00000633, 6, 0x3, 3},    // Pentium II
+        {0x00010543, 5, 0x4, 3},    // family 5: extended model ignored
+        {0x00000F29, 15, 0x2, 9},   // Pentium 4: family 0Fh, extended family 0
+        {0x00020F12, 15, 0x21, 2},  // Athlon 64 X2
+        {0x00830F10, 0x17, 0x31, 0},  // Zen 2: 0Fh + 08h
+        {0x00A20F10, 0x19, 0x21, 0},  // Zen 3
+        {0x0FFF0FFF, 0xF + 0xFF, 0xFF, 0xF},  // every field at its maximum
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "signature 0x" << c.eax);
+        const auto s = cpureport::decode_signature(c.eax);
+        EXPECT_EQ(s.family, c.family);
+        EXPECT_EQ(s.model, c.model);
+        EXPECT_EQ(s.stepping, c.stepping);
+    }
+}
+
+TEST(RecordedIntel, AgreesWithWhatLinuxReportedOnTheSameMachine) {
+    const auto cpu = load_dump(k_intel_xeon_kvm);
+    const auto info = decode(cpu);
+    EXPECT_EQ(info.vendor, "GenuineIntel");
+    EXPECT_EQ(info.brand, dump_comment(k_intel_xeon_kvm, "model name"));
+    std::ostringstream signature;
+    signature << "family " << info.family << ", model " << info.model << ", stepping " << info.stepping;
+    EXPECT_EQ(signature.str(), dump_comment(k_intel_xeon_kvm, "signature"));
+    ASSERT_TRUE(info.hypervisor.has_value());
+    EXPECT_EQ(*info.hypervisor, "KVMKVMKVM");
+    EXPECT_TRUE(info.invariant_tsc);
+}
+
+TEST(RecordedIntel, EveryFeatureNameIsOneLinuxPrintedForThatMachine) {
+    const auto info = decode(load_dump(k_intel_xeon_kvm));
+    std::istringstream words(dump_comment(k_intel_xeon_kvm, "flags"));
+    std::set<std::string> linux_flags{std::istream_iterator<std::string>(words), {}};
+    ASSERT_GT(linux_flags.size(), 50u);
+    // la57: the processor has it; Linux hides it while 5-level paging is off.
+    linux_flags.insert("la57");
+    for (const auto &name : info.features) EXPECT_TRUE(linux_flags.count(name)) << name << " is not Linux's spelling";
+    for (const char *expected : {"sse4_2", "avx2", "avx512f", "aes", "sha_ni", "rdrand", "rdseed", "fma", "pni",
+                                 "constant_tsc", "nonstop_tsc", "hypervisor"}) {
+        EXPECT_TRUE(std::count(info.features.begin(), info.features.end(), expected)) << expected;
+    }
+    EXPECT_TRUE(std::is_sorted(info.features.begin(), info.features.end()));
+}
+
+TEST(RecordedIntel, TopologyAndCachesComeFromLeavesElevenAndFour) {
+    const auto info = decode(load_dump(k_intel_xeon_kvm));
+    EXPECT_EQ(info.max_leaf, 0x24u);
+    EXPECT_EQ(info.max_extended_leaf, 0x80000008u);
+    EXPECT_EQ(info.logical_processors, 8u);
+    ASSERT_EQ(info.caches.size(), 4u);
+    EXPECT_EQ(info.caches[0].type, "data");
+    EXPECT_EQ(info.caches[0].size_bytes, 48u * 1024);
+    EXPECT_EQ(info.caches[1].type, "instruction");
+    EXPECT_EQ(info.caches[2].size_bytes, 2u * 1024 * 1024);
+    EXPECT_EQ(info.caches[3].level, 3u);
+    EXPECT_EQ(info.caches[3].shared_by, 8u);
+}
+
+TEST(DocumentedAmd, Zen2DecodesFamilyCachesAndCoreCount) {
+    const auto info = decode(load_dump(k_amd_epyc_7742));
+    EXPECT_EQ(info.vendor, "AuthenticAMD");
+    EXPECT_EQ(info.brand, "AMD EPYC 7742 64-Core Processor");  // trailing blanks trimmed
+    EXPECT_EQ(info.family, 0x17u);
+    EXPECT_EQ(info.model, 0x31u);
+    EXPECT_EQ(info.stepping, 0u);
+    EXPECT_FALSE(info.hypervisor.has_value());
+    EXPECT_EQ(info.logical_processors, 128u);
+    EXPECT_TRUE(info.invariant_tsc);
+
+    struct Expected {
+        unsigned level;
+        const char *type;
+        uint64_t size;
+        unsigned ways, shared_by;
+    } expected[] = {{1, "data", 32 << 10, 8, 2}, {1, "instruction", 32 << 10, 8, 2},
+                    {2, "unified", 512 << 10, 8, 2}, {3, "unified", 16 << 20, 16, 8}};
+    ASSERT_EQ(info.caches.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(info.caches[i].level, expected[i].level);
+        EXPECT_EQ(info.caches[i].type, expected[i].type);
+        EXPECT_EQ(info.caches[i].size_bytes, expected[i].size);
+        EXPECT_EQ(info.caches[i].ways, expected[i].ways);
+        EXPECT_EQ(info.caches[i].shared_by, expected[i].shared_by);
+        EXPECT_EQ(info.caches[i].line_bytes, 64u);
+    }
+    const std::set<std::string> features(info.features.begin(), info.features.end());
+    for (const char *present : {"avx2", "sha_ni", "sse4a", "clzero", "rdpid", "topoext", "wbnoinvd", "misalignsse"}) {
+        EXPECT_TRUE(features.count(present)) << present;
+    }
+    for (const char *absent : {"avx512f", "hypervisor", "rtm", "3dnow"}) {
+        EXPECT_FALSE(features.count(absent)) << absent;
+    }
+}
+
+TEST(DocumentedAmd, K8HasNoCacheLeavesAndCountsCoresFromLeaf80000008) {
+    const auto info = decode(load_dump(k_amd_athlon64_x2));
+    EXPECT_EQ(info.family, 15u);
+    EXPECT_EQ(info.model, 0x21u);
+    EXPECT_EQ(info.stepping, 2u);
+    EXPECT_EQ(info.brand, "AMD Athlon(tm) 64 X2 Dual Core Processor 4800+");
+    EXPECT_EQ(info.logical_processors, 2u);
+    EXPECT_TRUE(info.caches.empty());
+    EXPECT_FALSE(info.invariant_tsc);
+    const std::set<std::string> features(info.features.begin(), info.features.end());
+    EXPECT_TRUE(features.count("3dnow") && features.count("3dnowext") && features.count("lm"));
+    // Leaf 7 is above this processor's highest leaf: nothing may be read from it.
+    EXPECT_FALSE(features.count("avx2") || features.count("fsgsbase"));
+}
+
+TEST(Decode, LeavesAboveTheHighestAreNotTrusted) {
+    // A processor with max leaf 1 answers leaf 7 with leaf 1's data on Intel;
+    // the decoder must not read feature bits from it.
+    cpureport::RecordedCpuid cpu;
+    cpu.set(0, 0, {1, 0x756e6547, 0x6c65746e, 0x49656e69});
+    cpu.set(1, 0, {0x000006FB, 0, 0xFFFFFFFF, 0xFFFFFFFF});
+    cpu.set(7, 0, {0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+    const auto info = decode(cpu);
+    EXPECT_EQ(std::count(info.features.begin(), info.features.end(), "avx2"), 0);
+    EXPECT_EQ(std::count(info.features.begin(), info.features.end(), "sse2"), 1);
+    EXPECT_EQ(info.max_extended_leaf, 0u);
+    EXPECT_EQ(info.brand, "");
+}
+
+}  // namespace
+}  // namespace cpureport_test
