@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""Shows that the binary-contract suite is not vacuous.
+
+Builds deliberately broken variants of the library for both targets, runs
+the PE-image and emulation tests on each, and prints which tests failed. A
+variant that no test catches ("SURVIVED") is a hole in the suite.
+
+Usage: tests/binary/mutants.py [--jobs N] [NAME ...]
+Exit status: 0 when every variant was caught, 1 otherwise.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+TESTS = [Path(__file__).parent / "test_pe_image.py", Path(__file__).parent / "test_emulated_exports.py"]
+TOOLCHAINS = {"win32": "cmake/toolchain-mingw-i686.cmake", "win64": "cmake/toolchain-mingw-x86_64.cmake"}
+
+# name: (file, text to replace, replacement)
+MUTANTS = {
+    "ecx_edx_swapped": ("Dlls/cpu_registers.cpp",
+                        "registers->ecx = out[2];\n    registers->edx = out[3];",
+                        "registers->ecx = out[3];\n    registers->edx = out[2];"),
+    "subleaf_ignored": ("Dlls/cpu_registers.cpp",
+                        "execute_cpuid(registers->eax, registers->ecx, out)",
+                        "execute_cpuid(registers->eax, 0, out)"),
+    "signed_deadline": ("Dlls/clock_speed.cpp",
+                        "} while (now < deadline);",
+                        "} while (static_cast<int64_t>(now) < static_cast<int64_t>(deadline));"),
+    "frequency_failure_ignored": ("Dlls/clock_speed.cpp",
+                                  "if (!QueryPerformanceFrequency(&frequency)) {",
+                                  "if (!QueryPerformanceFrequency(&frequency) && false) {"),
+    "fence_before_rdtsc": ("Dlls/cpu_instructions_gcc.h",
+                           "inline uint64_t read_time_stamp_counter() { return __rdtsc(); }",
+                           "inline uint64_t read_time_stamp_counter() { _mm_lfence(); return __rdtsc(); }"),
+    "stdcall_not_cdecl": ("Dlls/cpuprobe.h",
+                          "#define CPUPROBE_CALL __cdecl",
+                          "#define CPUPROBE_CALL __stdcall"),
+    "rdtsc_low_half_only": ("Dlls/cpu_instructions_gcc.h",
+                            "{ return __rdtsc(); }",
+                            "{ return static_cast<uint32_t>(__rdtsc()); }"),
+    "tsc_read_before_counter": ("Dlls/clock_speed.cpp",
+                                "    const uint64_t deadline = read_performance_counter() + static_cast<uint64_t>(frequency.QuadPart);\n"
+                                "    const uint64_t first_count = cpuprobe::read_time_stamp_counter();",
+                                "    const uint64_t first_count = cpuprobe::read_time_stamp_counter();\n"
+                                "    const uint64_t deadline = read_performance_counter() + static_cast<uint64_t>(frequency.QuadPart);"),
+    "while_not_do_while": ("Dlls/clock_speed.cpp",
+                           "    uint64_t now;\n    do {\n        now = read_performance_counter();\n    } while (now < deadline);",
+                           "    uint64_t now = 0;\n    while (now < deadline && now != 0) now = read_performance_counter();"),
+    "whole_mhz_only": ("Dlls/clock_speed.cpp",
+                       "return static_cast<float>(elapsed / kCountsPerMegaCount);",
+                       "return static_cast<float>(static_cast<int64_t>(elapsed / kCountsPerMegaCount));"),
+    "kilohertz_scale": ("Dlls/clock_speed.cpp",
+                        "constexpr double kCountsPerMegaCount = 1000000.0;",
+                        "constexpr double kCountsPerMegaCount = 1000.0;"),
+    "dll_main_refuses_detach": ("Dlls/dll_main.cpp",
+                                "DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }",
+                                "DllMain(HINSTANCE, DWORD reason, LPVOID) { return reason != 0; }"),
+    # binutils turns these on by default, so the mutants turn them off outright.
+    "nxcompat_disabled": ("Dlls/CMakeLists.txt", "-Wl,--nxcompat", "-Wl,--disable-nxcompat"),
+    "dynamicbase_disabled": ("Dlls/CMakeLists.txt", "-Wl,--dynamicbase", "-Wl,--disable-dynamicbase"),
+    "no_seh_dropped": ("Dlls/CMakeLists.txt", "set(cpuprobe_arch_link -Wl,--no-seh)", "set(cpuprobe_arch_link)"),
+    "high_entropy_va_disabled": ("Dlls/CMakeLists.txt", "-Wl,--high-entropy-va", "-Wl,--disable-high-entropy-va"),
+    "time_stamp_inserted": ("Dlls/CMakeLists.txt", "-Wl,--no-insert-timestamp", ""),
+    "extra_export": ("Dlls/cpuprobe.def", "    rdtsc         @3", "    rdtsc         @3\n    DllMain       @4"),
+    "version_string_changed": ("Dlls/cpuprobe_version.h.in",
+                               "\"@PROJECT_VERSION_MAJOR@, @PROJECT_VERSION_MINOR@",
+                               "\"@PROJECT_VERSION_MAJOR@.@PROJECT_VERSION_MINOR@"),
+}
+
+
+def build(tree, platform, work):
+    build_dir = work / f"build-{platform}"
+    cmake = ["cmake", "-S", tree, "-B", build_dir, f"-DCMAKE_TOOLCHAIN_FILE={tree / TOOLCHAINS[platform]}",
+             "-DCMAKE_BUILD_TYPE=Release", "-DCPUPROBE_BUILD_TESTS=OFF", "-DCPUPROBE_BUILD_TOOLS=OFF"]
+    for command in (cmake, ["cmake", "--build", build_dir, "--target", "cpuprobe"]):
+        done = subprocess.run([str(c) for c in command], capture_output=True, text=True)
+        if done.returncode != 0:
+            return None, done.stdout[-2000:] + done.stderr[-2000:]
+    return build_dir / "bin" / "cpuprobe.dll", ""
+
+
+def failed_tests(dll, work, platform):
+    report = work / f"results-{platform}.xml"
+    subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", *map(str, TESTS),
+                    "--dll", str(dll), f"--junitxml={report}"], capture_output=True, text=True,
+                   cwd=Path(__file__).parent)
+    failed = []
+    for case in ElementTree.parse(report).iter("testcase"):
+        if case.find("failure") is not None or case.find("error") is not None:
+            failed.append(case.get("name"))
+    return failed
+
+
+def run_mutant(name, keep):
+    path, old, new = MUTANTS[name]
+    work = Path(tempfile.mkdtemp(prefix=f"cpuprobe-mutant-{name}-"))
+    try:
+        tree = work / "src"
+        shutil.copytree(ROOT, tree, ignore=shutil.ignore_patterns("build", ".git", "__pycache__"))
+        target = tree / path
+        text = target.read_text()
+        if old not in text:
+            return name, {"error": f"{path} no longer contains the text this mutant replaces"}
+        target.write_text(text.replace(old, new, 1))
+        results = {}
+        for platform in TOOLCHAINS:
+            dll, log = build(tree, platform, work)
+            results[platform] = ["(does not build)"] if dll is None else failed_tests(dll, work, platform)
+        return name, results
+    finally:
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("names", nargs="*", choices=[[]] + list(MUTANTS), metavar="NAME")
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--keep", action="store_true", help="keep the mutated trees")
+    args = parser.parse_args()
+
+    names = args.names or list(MUTANTS)
+    survivors = 0
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for name, results in pool.map(lambda n: run_mutant(n, args.keep), names):
+            if "error" in results:
+                print(f"{name}: ERROR {results['error']}")
+                survivors += 1
+                continue
+            caught = any(results.values())
+            survivors += not caught
+            print(f"{name}: {'caught' if caught else 'SURVIVED'}")
+            for platform, failed in results.items():
+                shown = ", ".join(failed[:6]) + (f", ... ({len(failed)} in all)" if len(failed) > 6 else "")
+                print(f"    {platform}: {shown or 'no test failed'}")
+    print(f"{len(names) - survivors} caught, {survivors} survived")
+    return 1 if survivors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
