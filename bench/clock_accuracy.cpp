@@ -1,0 +1,89 @@
+#include "clock_accuracy.h"
+
+#include <windows.h>
+
+namespace bench {
+namespace {
+
+constexpr int kSequentialCalls = 5;
+constexpr int kConcurrentCalls = 4;
+
+long long counter_now() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+long long counter_frequency() {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+}
+
+struct ConcurrentCall {
+    CPUPROBE_PROCSPEEDCALC_FN fn;
+    HANDLE start;
+    double mhz;
+};
+
+DWORD WINAPI call_when_started(void *arg) {
+    auto *call = static_cast<ConcurrentCall *>(arg);
+    WaitForSingleObject(call->start, INFINITE);
+    call->mhz = call->fn();
+    return 0;
+}
+
+}  // namespace
+
+ClockRun measure_clock(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc) {
+    ClockRun run;
+    const double frequency = double(counter_frequency());
+    for (int i = 0; i < kSequentialCalls; ++i) {
+        const long long before = counter_now();
+        run.sequential_mhz.push_back(proc_speed_calc());
+        const long long after = counter_now();
+        run.beyond_second_ms.push_back((double(after - before) / frequency - 1.0) * 1000.0);
+    }
+
+    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ConcurrentCall calls[kConcurrentCalls];
+    HANDLE threads[kConcurrentCalls];
+    for (int i = 0; i < kConcurrentCalls; ++i) {
+        calls[i] = {proc_speed_calc, start, 0.0};
+        threads[i] = CreateThread(nullptr, 0, call_when_started, &calls[i], 0, nullptr);
+    }
+    SetEvent(start);
+    WaitForMultipleObjects(kConcurrentCalls, threads, TRUE, INFINITE);
+    for (int i = 0; i < kConcurrentCalls; ++i) {
+        CloseHandle(threads[i]);
+        run.concurrent_mhz.push_back(calls[i].mhz);
+    }
+    CloseHandle(start);
+    return run;
+}
+
+BackgroundLoad::BackgroundLoad(double max_seconds) {
+    deadline_ = counter_now() + static_cast<long long>(max_seconds * double(counter_frequency()));
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    for (DWORD i = 0; i < info.dwNumberOfProcessors; ++i) {
+        handles_.push_back(CreateThread(nullptr, 0, spin, this, 0, nullptr));
+    }
+}
+
+BackgroundLoad::~BackgroundLoad() {
+    InterlockedExchange(&stop_, 1);
+    WaitForMultipleObjects(static_cast<DWORD>(handles_.size()), handles_.data(), TRUE, INFINITE);
+    for (void *h : handles_) CloseHandle(h);
+}
+
+unsigned long __stdcall BackgroundLoad::spin(void *arg) {
+    auto *self = static_cast<BackgroundLoad *>(arg);
+    volatile unsigned long long work = 0;
+    while (!self->stop_ && counter_now() < self->deadline_) {
+        for (int i = 0; i < 10000; ++i) work = work * 6364136223846793005ull + 1;
+    }
+    return 0;
+}
+
+}  // namespace bench
