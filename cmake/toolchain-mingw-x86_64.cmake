@@ -1,16 +1,4 @@
-# Cross-compiling for Windows with Debian's MinGW-w64 (x86_64-w64-mingw32).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR AMD64)
-
+# 64-bit Windows with Debian's MinGW-w64, for 64-bit hosts.
 set(CPUPROBE_MINGW_TRIPLE x86_64-w64-mingw32)
-# The posix thread model: GoogleTest and std::thread need it; the DLL uses
-# no threads and no runtime, so it is unaffected.
-set(CMAKE_C_COMPILER   ${CPUPROBE_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${CPUPROBE_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER  ${CPUPROBE_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${CPUPROBE_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)  # so hosts find an installed cpuprobe anywhere
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

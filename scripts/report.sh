@@ -5,9 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+# Build output goes to stderr, so `scripts/report.sh --json` pipes clean JSON.
+scripts/install-deps.sh >&2
 for preset in win32 win64; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --parallel
+    cmake --preset "$preset" >&2
+    cmake --build --preset "$preset" --parallel >&2
 done
 exec cmake/wine-run.sh build/win64/wineprefix build/win64/bin/cpureport.exe "$@"
