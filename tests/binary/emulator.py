@@ -10,7 +10,7 @@ stack, a clobbered register or a lost result.
 
 import ctypes
 import struct
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 import pefile
 from unicorn import (UC_ARCH_X86, UC_HOOK_CODE, UC_HOOK_MEM_WRITE, UC_MODE_32,
