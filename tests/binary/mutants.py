@@ -19,7 +19,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
+from dll_build import ROOT, build_dll, copy_sources
+
 TESTS = [Path(__file__).parent / "test_pe_image.py", Path(__file__).parent / "test_emulated_exports.py"]
 TOOLCHAINS = {"win32": "cmake/toolchain-mingw-i686.cmake", "win64": "cmake/toolchain-mingw-x86_64.cmake"}
 
@@ -76,17 +77,6 @@ MUTANTS = {
 }
 
 
-def build(tree, platform, work):
-    build_dir = work / f"build-{platform}"
-    cmake = ["cmake", "-S", tree, "-B", build_dir, f"-DCMAKE_TOOLCHAIN_FILE={tree / TOOLCHAINS[platform]}",
-             "-DCMAKE_BUILD_TYPE=Release", "-DCPUPROBE_BUILD_TESTS=OFF", "-DCPUPROBE_BUILD_TOOLS=OFF"]
-    for command in (cmake, ["cmake", "--build", build_dir, "--target", "cpuprobe"]):
-        done = subprocess.run([str(c) for c in command], capture_output=True, text=True)
-        if done.returncode != 0:
-            return None, done.stdout[-2000:] + done.stderr[-2000:]
-    return build_dir / "bin" / "cpuprobe.dll", ""
-
-
 def failed_tests(dll, work, platform):
     report = work / f"results-{platform}.xml"
     subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", *map(str, TESTS),
@@ -103,8 +93,7 @@ def run_mutant(name, keep):
     path, old, new = MUTANTS[name]
     work = Path(tempfile.mkdtemp(prefix=f"cpuprobe-mutant-{name}-"))
     try:
-        tree = work / "src"
-        shutil.copytree(ROOT, tree, ignore=shutil.ignore_patterns("build", ".git", "__pycache__"))
+        tree = copy_sources(ROOT, work / "src")
         target = tree / path
         text = target.read_text()
         if old not in text:
@@ -112,7 +101,7 @@ def run_mutant(name, keep):
         target.write_text(text.replace(old, new, 1))
         results = {}
         for platform in TOOLCHAINS:
-            dll, log = build(tree, platform, work)
+            dll, _ = build_dll(tree, work / f"build-{platform}", tree / TOOLCHAINS[platform])
             results[platform] = ["(does not build)"] if dll is None else failed_tests(dll, work, platform)
         return name, results
     finally:

@@ -2,10 +2,10 @@
 to the byte, so a shipped DLL can be rebuilt and checked by anyone."""
 
 import filecmp
-import shutil
-import subprocess
 
 import pytest
+
+from dll_build import build_dll, copy_sources
 
 
 @pytest.fixture
@@ -19,14 +19,10 @@ def toolchain(request):
 
 
 def _build(source, destination, toolchain):
-    tree = destination / "src"
-    shutil.copytree(source, tree, ignore=shutil.ignore_patterns("build", ".git", "__pycache__"))
-    build = destination / "build"
-    subprocess.run(["cmake", "-S", tree, "-B", build, f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
-                    "-DCMAKE_BUILD_TYPE=Release", "-DCPUPROBE_BUILD_TESTS=OFF",
-                    "-DCPUPROBE_BUILD_TOOLS=OFF"], check=True, capture_output=True)
-    subprocess.run(["cmake", "--build", build, "--target", "cpuprobe"], check=True, capture_output=True)
-    return build / "bin" / "cpuprobe.dll"
+    tree = copy_sources(source, destination / "src")
+    dll, log = build_dll(tree, destination / "build", toolchain)
+    assert dll is not None, log
+    return dll
 
 
 def test_two_clean_builds_give_byte_identical_dlls(tmp_path, source_dir, toolchain, dll_path):
