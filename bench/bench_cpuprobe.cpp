@@ -4,8 +4,6 @@
 //
 // usage: bench_cpuprobe [--reference-mhz MHZ [--reference-source TEXT]]
 //                       [--peer NAME=MHZ[,MHZ...]]... [--no-load]
-#include <windows.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 
 #include "call_cost.h"
 #include "clock_accuracy.h"
+#include "probe_library.h"
 
 namespace {
 
@@ -126,11 +125,6 @@ ClockVerdict report_clock(const char *label, const bench::ClockRun &run, double 
     return v;
 }
 
-template <typename Fn>
-Fn resolve(HMODULE dll, const char *name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(dll, name)));
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -141,14 +135,15 @@ int main(int argc, char **argv) {
                      "                      [--peer NAME=MHZ[,MHZ...]]... [--no-load]\n");
         return 2;
     }
-    HMODULE dll = LoadLibraryW(L"cpuprobe.dll");
-    const auto cpuid = resolve<CPUPROBE_CPUID_FN>(dll, "cpuid");
-    const auto rdtsc = resolve<CPUPROBE_RDTSC_FN>(dll, "rdtsc");
-    const auto speed = resolve<CPUPROBE_PROCSPEEDCALC_FN>(dll, "ProcSpeedCalc");
-    if (!dll || !cpuid || !rdtsc || !speed) {
-        std::fprintf(stderr, "bench_cpuprobe: cannot load cpuprobe.dll and its three exports\n");
+    cpureport::ProbeLibrary library;
+    std::string error;
+    if (!library.load(error)) {
+        std::fprintf(stderr, "bench_cpuprobe: %s\n", error.c_str());
         return 1;
     }
+    const auto cpuid = library.cpuid;
+    const auto rdtsc = library.rdtsc;
+    const auto speed = library.proc_speed_calc;
     const double ref = options.reference_mhz;
     std::printf("cpuprobe benchmark, %d-bit DLL; reference TSC rate: %s (%s)\n\n", int(sizeof(void *) * 8),
                 ref > 0 ? fmt("%.3f MHz", ref).c_str() : "none", options.reference_source.c_str());
@@ -199,6 +194,5 @@ int main(int argc, char **argv) {
         if (ref > 0) std::printf("; %s %+.1f ppm", peer.name.c_str(), bench::summarize(to_ppm(peer.mhz, ref)).median);
     }
     std::printf("\n");
-    FreeLibrary(dll);
     return 0;
 }

@@ -89,7 +89,7 @@ bool ProbeLibrary::load(std::string &error) {
 
     if (GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) {
         error = "cannot load " + shown + ": the file does not exist (" + kLibraryName +
-                " must sit beside cpureport.exe)";
+                " must sit beside the program that loads it)";
         return false;
     }
     const WORD machine = image_machine(path_);
