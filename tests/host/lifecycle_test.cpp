@@ -8,12 +8,6 @@
 namespace cpuprobe_test {
 namespace {
 
-std::array<uint32_t, 4> vendor_leaf(const LoadedLibrary &lib) {
-    CpuidRegisters regs{0, 0, 0, 0};
-    lib.cpuid(&regs);
-    return {regs.eax, regs.ebx, regs.ecx, regs.edx};
-}
-
 DWORD WINAPI call_exports_on_thread(void *arg) {
     const auto *lib = static_cast<const LoadedLibrary *>(arg);
     CpuidRegisters regs{0, 0, 0, 0};
@@ -27,7 +21,7 @@ TEST(Lifecycle, RepeatedLoadAndUnloadLeavesLaterCallsUnaffected) {
         SCOPED_TRACE(round);
         {
             LoadedLibrary lib;
-            const auto answer = vendor_leaf(lib);
+            const auto answer = lib.query(0, 0);
             if (round == 0) first = answer;
             EXPECT_EQ(answer, first);
             EXPECT_NE(lib.rdtsc(), 0u);
@@ -38,7 +32,7 @@ TEST(Lifecycle, RepeatedLoadAndUnloadLeavesLaterCallsUnaffected) {
 
 TEST(Lifecycle, ThreadsStartingAndEndingWhileLoadedChangeNothing) {
     LoadedLibrary lib;
-    const auto before = vendor_leaf(lib);
+    const auto before = lib.query(0, 0);
 
     constexpr int kRounds = 8, kThreads = 8;
     for (int round = 0; round < kRounds; ++round) {
@@ -55,7 +49,7 @@ TEST(Lifecycle, ThreadsStartingAndEndingWhileLoadedChangeNothing) {
             CloseHandle(t);
         }
     }
-    EXPECT_EQ(vendor_leaf(lib), before);
+    EXPECT_EQ(lib.query(0, 0), before);
 }
 
 TEST(Lifecycle, AnyExportMayBeCalledFirst) {
@@ -66,7 +60,7 @@ TEST(Lifecycle, AnyExportMayBeCalledFirst) {
     }
     {
         LoadedLibrary lib;
-        EXPECT_GE(vendor_leaf(lib)[0], 1u);
+        EXPECT_GE(lib.query(0, 0)[0], 1u);
     }
 }
 

@@ -18,12 +18,6 @@ struct Query {
     uint32_t subleaf;
 };
 
-std::array<uint32_t, 4> call_cpuid(const LoadedLibrary &lib, Query q, uint32_t ebx_in = 0, uint32_t edx_in = 0) {
-    CpuidRegisters regs{q.leaf, ebx_in, q.subleaf, edx_in};
-    lib.cpuid(&regs);
-    return {regs.eax, regs.ebx, regs.ecx, regs.edx};
-}
-
 std::vector<Query> leaves_to_compare() {
     const uint32_t max_basic = reference_cpuid(0, 0)[0];
     const uint32_t max_extended = reference_cpuid(0x80000000u, 0)[0];
@@ -47,7 +41,7 @@ TEST(Cpuid, MatchesTheInstructionForEveryLeafAndSubleaf) {
     for (const Query &q : leaves_to_compare()) {
         SCOPED_TRACE(testing::Message() << std::hex << "leaf 0x" << q.leaf << " subleaf 0x" << q.subleaf);
         const auto expected = reference_cpuid(q.leaf, q.subleaf);
-        EXPECT_EQ(call_cpuid(lib, q), expected);
+        EXPECT_EQ(lib.query(q.leaf, q.subleaf), expected);
     }
 }
 
@@ -56,9 +50,9 @@ TEST(Cpuid, IgnoresWhatWordsOneAndThreeHoldOnEntry) {
     PinnedThread pinned;
     for (const Query q : {Query{0, 0}, Query{1, 0}, Query{4, 1}, Query{0x80000002u, 0}}) {
         SCOPED_TRACE(testing::Message() << std::hex << "leaf 0x" << q.leaf);
-        const auto clean = call_cpuid(lib, q, 0, 0);
-        EXPECT_EQ(call_cpuid(lib, q, 0xFFFFFFFFu, 0xFFFFFFFFu), clean);
-        EXPECT_EQ(call_cpuid(lib, q, 0xDEADBEEFu, 0x12345678u), clean);
+        const auto clean = lib.query(q.leaf, q.subleaf, 0, 0);
+        EXPECT_EQ(lib.query(q.leaf, q.subleaf, 0xFFFFFFFFu, 0xFFFFFFFFu), clean);
+        EXPECT_EQ(lib.query(q.leaf, q.subleaf, 0xDEADBEEFu, 0x12345678u), clean);
     }
 }
 
@@ -69,8 +63,8 @@ TEST(Cpuid, SubleafSelectsTheAnswerOfLeafFour) {
     if (reference_cpuid(0, 0)[0] < 4 || (reference_cpuid(4, 0)[0] & 0x1F) == 0) {
         GTEST_SKIP() << "processor reports no deterministic cache leaf";
     }
-    const auto l1 = call_cpuid(lib, {4, 0});
-    const auto next = call_cpuid(lib, {4, 1});
+    const auto l1 = lib.query(4, 0);
+    const auto next = lib.query(4, 1);
     EXPECT_EQ((l1[0] >> 5) & 7, 1u) << "subleaf 0 is a level-1 cache";
     EXPECT_NE(l1, next) << "a different subleaf must describe a different cache";
 }
