@@ -135,7 +135,7 @@ int main(int argc, char **argv) {
                      "                      [--peer NAME=MHZ[,MHZ...]]... [--no-load]\n");
         return 2;
     }
-    cpureport::ProbeLibrary library;
+    cpuprobe::loader::ProbeLibrary library;
     std::string error;
     if (!library.load(error)) {
         std::fprintf(stderr, "bench_cpuprobe: %s\n", error.c_str());

@@ -1,6 +1,6 @@
-# GoogleTest built from source with the cross compiler (Debian ships only the
-# sources for foreign targets). Everything is linked statically so the test
-# programs need no MinGW runtime DLLs under Wine.
+# GoogleTest built from source with the project's compiler (Debian ships only
+# the sources for foreign targets). On Windows everything is linked statically
+# so the test programs need no MinGW runtime DLLs under Wine.
 set(CPUPROBE_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
 if(NOT EXISTS ${CPUPROBE_GOOGLETEST_SOURCE}/CMakeLists.txt)
     message(FATAL_ERROR "GoogleTest sources not found in ${CPUPROBE_GOOGLETEST_SOURCE} (apt-get install googletest)")
@@ -16,9 +16,11 @@ function(cpuprobe_add_gtest name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
     add_executable(${name} ${arg_SOURCES})
     target_compile_features(${name} PRIVATE cxx_std_17)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main ${arg_LIBS})
-    target_link_options(${name} PRIVATE -static)
-    if(CMAKE_CROSSCOMPILING_EMULATOR)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main cpuprobe_warnings ${arg_LIBS})
+    if(WIN32)
+        target_link_options(${name} PRIVATE -static)
+    endif()
+    if(CMAKE_CROSSCOMPILING_EMULATOR OR NOT CMAKE_CROSSCOMPILING)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             PROPERTIES TIMEOUT 120)
     endif()

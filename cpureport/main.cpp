@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "command_line.h"
-#include "cpu_decode.h"
-#include "cpuid_dump.h"
+#include "decode.h"
+#include "dump_writer.h"
+#include "live_cpuid.h"
 #include "probe_library.h"
 #include "report.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    ProbeLibrary library;
+    cpuprobe::loader::ProbeLibrary library;
     if (!library.load(error)) {
         std::fprintf(stderr, "cpureport: %s\n", error.c_str());
         return kExitLibraryUnusable;
@@ -41,25 +42,24 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    const FunctionCpuid cpu([&library](uint32_t leaf, uint32_t subleaf) {
-        CpuidRegisters regs{leaf, 0, subleaf, 0};
-        library.cpuid(&regs);
-        return Registers{regs.eax, regs.ebx, regs.ecx, regs.edx};
-    });
+    const cpuprobe::loader::LiveCpuid live(library.cpuid);
+    const cpuprobe::decode::CpuidView cpu(live);
 
     if (options.mode == Mode::raw) {
-        for (const DumpEntry &entry : dump_cpuid(cpu)) std::printf("%s\n", format_dump_line(entry).c_str());
+        for (const auto &answer : cpuprobe::decode::walk_leaves(cpu)) {
+            std::printf("%s\n", cpuprobe::decode::format_leaf_line(answer).c_str());
+        }
         return 0;
     }
 
-    const CpuInfo info = decode(cpu);
+    const CpuInfo info = cpuprobe::decode::decode(cpu);
     Measurement clock;
     if (options.measure_clock) {
         clock.attempted = true;
         const float mhz = library.proc_speed_calc();
         if (mhz != 0.0f) clock.tsc_mhz = mhz;
     }
-    const std::string report = options.mode == Mode::json ? json_report(info, clock) : text_report(info, clock);
+    const std::string report = options.mode == Mode::json ? json_report("live", info, clock) : text_report(info, clock);
     std::fputs(report.c_str(), stdout);
     return 0;
 }

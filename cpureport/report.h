@@ -4,9 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "cpu_decode.h"
+#include "cpu_info.h"
 
 namespace cpureport {
+
+using cpuprobe::decode::Cache;
+using cpuprobe::decode::CpuInfo;
 
 struct Measurement {
     // The TSC rate in MHz; empty when not measured or when the library
@@ -16,7 +19,8 @@ struct Measurement {
 };
 
 std::string text_report(const CpuInfo &info, const Measurement &clock);
-std::string json_report(const CpuInfo &info, const Measurement &clock);
+// One line of JSON: a JSON Lines record. `source` names where the answers came from.
+std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock);
 
 // A JSON string literal. Bytes outside printable ASCII become \u00XX escapes
 // (read as Latin-1), so any register content yields valid JSON.

@@ -1,9 +1,46 @@
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
 #include "report.h"
 
 namespace cpureport {
+namespace {
+
+using cpuprobe::decode::cache_type_name;
+using cpuprobe::decode::CoreType;
+
+template <typename T>
+std::string number_or_null(const std::optional<T> &value) {
+    return value ? std::to_string(*value) : "null";
+}
+
+std::string caches_json(const std::vector<Cache> &caches) {
+    std::string out = "[";
+    for (size_t i = 0; i < caches.size(); ++i) {
+        const Cache &c = caches[i];
+        out += (i ? ", " : "");
+        out += "{\"level\": " + std::to_string(c.level) + ", \"type\": " + json_string(cache_type_name(c.type)) +
+               ", \"size_kb\": " + std::to_string(c.size_bytes / 1024) + ", \"ways\": " + number_or_null(c.ways) +
+               ", \"line_bytes\": " + number_or_null(c.line_bytes) + ", \"shared_by\": " +
+               number_or_null(c.shared_by) + ", \"instances\": " + number_or_null(c.instances) + "}";
+    }
+    return out + "]";
+}
+
+std::string core_types_json(const std::vector<CoreType> &types) {
+    std::string out = "[";
+    for (size_t i = 0; i < types.size(); ++i) {
+        const CoreType &t = types[i];
+        out += (i ? ", " : "");
+        out += "{\"type\": " + json_string(t.type) + ", \"cores\": " + number_or_null(t.cores) +
+               ", \"logical_processors\": " + number_or_null(t.logical_processors) +
+               ", \"caches\": " + caches_json(t.caches) + "}";
+    }
+    return out + "]";
+}
+
+}  // namespace
 
 std::string json_string(const std::string &text) {
     std::string out = "\"";
@@ -23,36 +60,30 @@ std::string json_string(const std::string &text) {
     return out + "\"";
 }
 
-std::string json_report(const CpuInfo &info, const Measurement &clock) {
+std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock) {
     std::ostringstream j;
-    j << "{\n";
-    j << "  \"vendor\": " << json_string(info.vendor) << ",\n";
-    j << "  \"brand\": " << json_string(info.brand) << ",\n";
-    j << "  \"family\": " << info.family << ",\n";
-    j << "  \"model\": " << info.model << ",\n";
-    j << "  \"stepping\": " << info.stepping << ",\n";
-    j << "  \"hypervisor\": " << (info.hypervisor ? json_string(*info.hypervisor) : "null") << ",\n";
-    j << "  \"max_leaf\": " << info.max_leaf << ",\n";
-    j << "  \"max_extended_leaf\": " << info.max_extended_leaf << ",\n";
-    j << "  \"logical_processors\": " << info.logical_processors << ",\n";
-    j << "  \"invariant_tsc\": " << (info.invariant_tsc ? "true" : "false") << ",\n";
-    j << "  \"caches\": [";
-    for (size_t i = 0; i < info.caches.size(); ++i) {
-        const Cache &c = info.caches[i];
-        j << (i ? ",\n    " : "\n    ") << "{\"level\": " << c.level << ", \"type\": " << json_string(c.type)
-          << ", \"size_bytes\": " << c.size_bytes << ", \"ways\": " << c.ways << ", \"line_bytes\": " << c.line_bytes
-          << ", \"shared_by\": " << c.shared_by << "}";
-    }
-    j << (info.caches.empty() ? "],\n" : "\n  ],\n");
-    j << "  \"features\": [";
+    j << "{\"source\": " << json_string(source);
+    j << ", \"vendor\": " << json_string(info.vendor);
+    j << ", \"vendor_id\": " << json_string(info.vendor_id);
+    j << ", \"brand\": " << json_string(info.brand);
+    j << ", \"family\": " << info.family << ", \"model\": " << info.model << ", \"stepping\": " << info.stepping;
+    j << ", \"hypervisor\": " << (info.hypervisor ? json_string(*info.hypervisor) : "null");
+    j << ", \"max_leaf\": " << info.max_leaf << ", \"max_extended_leaf\": " << info.max_extended_leaf;
+    j << ", \"packages\": " << number_or_null(info.packages);
+    j << ", \"cores\": " << number_or_null(info.cores);
+    j << ", \"logical_processors\": " << number_or_null(info.logical_processors);
+    j << ", \"core_types\": " << core_types_json(info.core_types);
+    j << ", \"caches\": " << caches_json(info.caches);
+    j << ", \"features\": [";
     for (size_t i = 0; i < info.features.size(); ++i) j << (i ? ", " : "") << json_string(info.features[i]);
-    j << "],\n";
-    if (clock.tsc_mhz) {
+    j << "]";
+    j << ", \"invariant_tsc\": " << (info.invariant_tsc ? "true" : "false");
+    if (clock.tsc_mhz && std::isfinite(*clock.tsc_mhz)) {
         char number[32];
         std::snprintf(number, sizeof(number), "%.9g", static_cast<double>(*clock.tsc_mhz));  // round-trips a float
-        j << "  \"tsc_mhz\": " << number << "\n";
+        j << ", \"tsc_mhz\": " << number;
     } else {
-        j << "  \"tsc_mhz\": null\n";
+        j << ", \"tsc_mhz\": null";
     }
     j << "}\n";
     return j.str();

@@ -20,12 +20,16 @@ std::string size_text(uint64_t bytes) {
     return std::to_string(bytes / 1024) + " KiB";
 }
 
+std::string count_text(const std::optional<unsigned> &n) { return n ? std::to_string(*n) : "unknown"; }
+
 std::string cache_text(const Cache &c) {
-    const char kind = c.type == "data" ? 'd' : c.type == "instruction" ? 'i' : ' ';
-    std::string text = "L" + std::to_string(c.level) + (kind == ' ' ? std::string() : std::string(1, kind)) + " " +
-                       size_text(c.size_bytes) + ", " +
-                       (c.ways ? std::to_string(c.ways) + "-way" : std::string("fully associative")) + ", " +
-                       std::to_string(c.line_bytes) + "-byte lines, shared by " + std::to_string(c.shared_by);
+    using cpuprobe::decode::CacheType;
+    const char *kind = c.type == CacheType::data ? "d" : c.type == CacheType::instruction ? "i" : "";
+    std::string text = "L" + std::to_string(c.level) + kind + " " + size_text(c.size_bytes);
+    if (c.ways) text += ", " + (*c.ways ? std::to_string(*c.ways) + "-way" : std::string("fully associative"));
+    if (c.line_bytes) text += ", " + std::to_string(*c.line_bytes) + "-byte lines";
+    if (c.shared_by) text += ", shared by " + std::to_string(*c.shared_by);
+    if (c.instances) text += ", " + std::to_string(*c.instances) + (*c.instances == 1 ? " instance" : " instances");
     return text;
 }
 
@@ -49,14 +53,16 @@ void wrapped(std::ostringstream &out, const std::vector<std::string> &words) {
 
 std::string text_report(const CpuInfo &info, const Measurement &clock) {
     std::ostringstream out;
-    out << "Vendor:              " << info.vendor << "\n";
+    out << "Vendor:              " << info.vendor << " (" << info.vendor_id << ")\n";
     out << "Brand:               " << (info.brand.empty() ? "(not reported)" : info.brand) << "\n";
     out << "Family/model/step:   " << info.family << " / " << info.model << " / " << info.stepping << "  ("
         << hex32(info.family).substr(8) << "h / " << hex32(info.model).substr(8) << "h)\n";
     out << "Hypervisor:          " << (info.hypervisor ? *info.hypervisor : "none reported") << "\n";
     out << "Highest leaf:        " << hex32(info.max_leaf) << " basic, "
         << (info.max_extended_leaf ? hex32(info.max_extended_leaf) : "none") << " extended\n";
-    out << "Logical processors:  " << info.logical_processors << " per package\n";
+    out << "Packages:            " << count_text(info.packages) << "\n";
+    out << "Cores:               " << count_text(info.cores) << " per package\n";
+    out << "Logical processors:  " << count_text(info.logical_processors) << " per package\n";
     out << "Caches:              ";
     if (info.caches.empty()) out << "(not reported)\n";
     for (size_t i = 0; i < info.caches.size(); ++i) out << (i ? kIndent : "") << cache_text(info.caches[i]) << "\n";

@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake make
+    clang libclang-rt-14-dev                  # the native build: sanitizers and fuzzers
     g++-mingw-w64-i686 g++-mingw-w64-x86-64   # the two Windows targets
     wine wine64                               # runs the 64-bit build
     googletest                                # sources, cross-built for Windows

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # The whole test suite: install what is missing, then configure, build and
-# test both presets. The 32-bit preset proves its DLL by image inspection
-# and emulation; the 64-bit preset also runs everything under Wine.
+# test every preset, with warnings as errors. The native preset tests the
+# pure libraries under the sanitizers; the 32-bit preset proves its DLL by
+# image inspection and emulation; the 64-bit preset also runs everything
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 status=0
-for preset in win32 win64; do
+for preset in native win32 win64; do
     echo "== $preset"
-    cmake --workflow --preset "$preset" || status=1
+    if cmake --preset "$preset" -DCPUPROBE_WERROR=ON &&
+        cmake --build --preset "$preset" --parallel &&
+        ctest --preset "$preset"; then
+        :
+    else
+        status=1
+    fi
 done
 exit $status

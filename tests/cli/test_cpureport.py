@@ -31,7 +31,9 @@ def wine_processor(wine):
 
 
 def test_json_report_matches_what_wine_reports_about_the_processor(report_json, wine_processor):
-    assert report_json["vendor"] == wine_processor["VendorIdentifier"]
+    assert report_json["vendor_id"] == wine_processor["VendorIdentifier"]
+    assert report_json["vendor"] == {"AuthenticAMD": "AMD", "GenuineIntel": "Intel"}.get(
+        report_json["vendor_id"], report_json["vendor"])
     assert report_json["brand"] == wine_processor["ProcessorNameString"].strip()
     match = re.search(r"Family (\d+) Model (\d+) Stepping (\d+)", wine_processor["Identifier"])
     assert match, wine_processor["Identifier"]
@@ -39,7 +41,7 @@ def test_json_report_matches_what_wine_reports_about_the_processor(report_json, 
 
 
 def test_json_report_has_every_documented_key_with_its_type(report_json):
-    assert isinstance(report_json["vendor"], str) and len(report_json["vendor"]) == 12
+    assert isinstance(report_json["vendor_id"], str) and len(report_json["vendor_id"]) == 12
     assert report_json["hypervisor"] is None or isinstance(report_json["hypervisor"], str)
     assert report_json["max_leaf"] >= 1
     assert report_json["max_extended_leaf"] >= 0x80000000

@@ -6,14 +6,16 @@
 #include <set>
 #include <sstream>
 
-#include "cpu_decode.h"
+#include "decode.h"
+#include "identity.h"
 #include "dump_fixture.h"
 
-namespace cpureport_test {
+namespace cpuprobe_test {
 namespace {
 
-using cpureport::Cache;
-using cpureport::decode;
+using cpuprobe::decode::Cache;
+using cpuprobe::decode::CacheType;
+using cpuprobe::decode::decode;
 
 struct SignatureCase {
     uint32_t eax;
@@ -33,7 +35,7 @@ TEST(Signature, ExtendedFamilyAndModelFollowTheVendorRules) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "signature 0x" << c.eax);
-        const auto s = cpureport::decode_signature(c.eax);
+        const auto s = cpuprobe::decode::decode_signature(c.eax);
         EXPECT_EQ(s.family, c.family);
         EXPECT_EQ(s.model, c.model);
         EXPECT_EQ(s.stepping, c.stepping);
@@ -43,7 +45,8 @@ TEST(Signature, ExtendedFamilyAndModelFollowTheVendorRules) {
 TEST(RecordedIntel, AgreesWithWhatLinuxReportedOnTheSameMachine) {
     const auto cpu = load_dump(k_intel_xeon_kvm);
     const auto info = decode(cpu);
-    EXPECT_EQ(info.vendor, "GenuineIntel");
+    EXPECT_EQ(info.vendor, "Intel");
+    EXPECT_EQ(info.vendor_id, "GenuineIntel");
     EXPECT_EQ(info.brand, dump_comment(k_intel_xeon_kvm, "model name"));
     std::ostringstream signature;
     signature << "family " << info.family << ", model " << info.model << ", stepping " << info.stepping;
@@ -74,9 +77,9 @@ TEST(RecordedIntel, TopologyAndCachesComeFromLeavesElevenAndFour) {
     EXPECT_EQ(info.max_extended_leaf, 0x80000008u);
     EXPECT_EQ(info.logical_processors, 8u);
     ASSERT_EQ(info.caches.size(), 4u);
-    EXPECT_EQ(info.caches[0].type, "data");
+    EXPECT_EQ(info.caches[0].type, CacheType::data);
     EXPECT_EQ(info.caches[0].size_bytes, 48u * 1024);
-    EXPECT_EQ(info.caches[1].type, "instruction");
+    EXPECT_EQ(info.caches[1].type, CacheType::instruction);
     EXPECT_EQ(info.caches[2].size_bytes, 2u * 1024 * 1024);
     EXPECT_EQ(info.caches[3].level, 3u);
     EXPECT_EQ(info.caches[3].shared_by, 8u);
@@ -84,7 +87,7 @@ TEST(RecordedIntel, TopologyAndCachesComeFromLeavesElevenAndFour) {
 
 TEST(DocumentedAmd, Zen2DecodesFamilyCachesAndCoreCount) {
     const auto info = decode(load_dump(k_amd_epyc_7742));
-    EXPECT_EQ(info.vendor, "AuthenticAMD");
+    EXPECT_EQ(info.vendor, "AMD");
     EXPECT_EQ(info.brand, "AMD EPYC 7742 64-Core Processor");  // trailing blanks trimmed
     EXPECT_EQ(info.family, 0x17u);
     EXPECT_EQ(info.model, 0x31u);
@@ -95,11 +98,11 @@ TEST(DocumentedAmd, Zen2DecodesFamilyCachesAndCoreCount) {
 
     struct Expected {
         unsigned level;
-        const char *type;
+        CacheType type;
         uint64_t size;
         unsigned ways, shared_by;
-    } expected[] = {{1, "data", 32 << 10, 8, 2}, {1, "instruction", 32 << 10, 8, 2},
-                    {2, "unified", 512 << 10, 8, 2}, {3, "unified", 16 << 20, 16, 8}};
+    } expected[] = {{1, CacheType::data, 32 << 10, 8, 2}, {1, CacheType::instruction, 32 << 10, 8, 2},
+                    {2, CacheType::unified, 512 << 10, 8, 2}, {3, CacheType::unified, 16 << 20, 16, 8}};
     ASSERT_EQ(info.caches.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -137,7 +140,7 @@ TEST(DocumentedAmd, K8HasNoCacheLeavesAndCountsCoresFromLeaf80000008) {
 TEST(Decode, LeavesAboveTheHighestAreNotTrusted) {
     // A processor with max leaf 1 answers leaf 7 with leaf 1's data on Intel;
     // the decoder must not read feature bits from it.
-    cpureport::RecordedCpuid cpu;
+    cpuprobe::decode::RecordedCpuid cpu;
     cpu.set(0, 0, {1, 0x756e6547, 0x6c65746e, 0x49656e69});
     cpu.set(1, 0, {0x000006FB, 0, 0xFFFFFFFF, 0xFFFFFFFF});
     cpu.set(7, 0, {0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
@@ -149,4 +152,4 @@ TEST(Decode, LeavesAboveTheHighestAreNotTrusted) {
 }
 
 }  // namespace
-}  // namespace cpureport_test
+}  // namespace cpuprobe_test

@@ -1,18 +1,27 @@
-// Recorded dumps as CpuidSources.
+// Recorded dumps as CPUID sources.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "cpuid_source.h"
+#include <string>
+
+#include "dump_reader.h"
 #include "recorded_dumps.h"
 
-namespace cpureport_test {
+namespace cpuprobe_test {
 
-inline cpureport::RecordedCpuid load_dump(const char *text) {
-    cpureport::RecordedCpuid cpu;
-    std::string error;
-    EXPECT_TRUE(cpureport::RecordedCpuid::parse(text, cpu, error)) << error;
-    return cpu;
+// The whole dump; a failure to read it fails the test that asked.
+inline cpuprobe::decode::MachineDump load_machine(const char *text) {
+    cpuprobe::decode::MachineDump machine;
+    cpuprobe::decode::DumpError error;
+    EXPECT_TRUE(cpuprobe::decode::read_dump(text, machine, error)) << "line " << error.line << ": " << error.message;
+    return machine;
+}
+
+// Its first logical processor.
+inline cpuprobe::decode::RecordedCpuid load_dump(const char *text) {
+    auto machine = load_machine(text);
+    return machine.processors.empty() ? cpuprobe::decode::RecordedCpuid{} : machine.processors.front().cpuid;
 }
 
 // The value of a "#   key: value" comment line of a dump.
@@ -24,4 +33,4 @@ inline std::string dump_comment(const std::string &text, const std::string &key)
     return text.substr(value, text.find('\n', value) - value);
 }
 
-}  // namespace cpureport_test
+}  // namespace cpuprobe_test

@@ -5,25 +5,32 @@
 #include <algorithm>
 #include <set>
 
-#include "cpuid_dump.h"
 #include "dump_fixture.h"
+#include "dump_writer.h"
+#include "leaf_walk.h"
 
-namespace cpureport_test {
+namespace cpuprobe_test {
 namespace {
 
-using cpureport::dump_cpuid;
-using cpureport::DumpEntry;
+using cpuprobe::decode::CpuidView;
+using cpuprobe::decode::LeafAnswer;
+using cpuprobe::decode::RecordedCpuid;
 
-std::set<std::pair<uint32_t, uint32_t>> listed(const std::vector<DumpEntry> &entries) {
+std::vector<LeafAnswer> dump_cpuid(const cpuprobe::decode::CpuidSource &source) {
+    const CpuidView view(source);
+    return cpuprobe::decode::walk_leaves(view);
+}
+
+std::set<std::pair<uint32_t, uint32_t>> listed(const std::vector<LeafAnswer> &entries) {
     std::set<std::pair<uint32_t, uint32_t>> keys;
     for (const auto &e : entries) keys.insert({e.leaf, e.subleaf});
     return keys;
 }
 
 TEST(RawDump, LineFormatIsLeafDotSubleafThenFourRegisters) {
-    EXPECT_EQ(cpureport::format_dump_line({4, 2, {0x1c004121, 0x01c0003f, 0x3f, 0}}),
+    EXPECT_EQ(cpuprobe::decode::format_leaf_line({4, 2, {0x1c004121, 0x01c0003f, 0x3f, 0}}),
               "CPUID 00000004.2: 1c004121 01c0003f 0000003f 00000000");
-    EXPECT_EQ(cpureport::format_dump_line({0x8000001D, 0x1F, {0xFFFFFFFF, 0, 0, 1}}),
+    EXPECT_EQ(cpuprobe::decode::format_leaf_line({0x8000001D, 0x1F, {0xFFFFFFFF, 0, 0, 1}}),
               "CPUID 8000001d.1f: ffffffff 00000000 00000000 00000001");
 }
 
@@ -55,7 +62,7 @@ TEST(RawDump, AmdCacheLeafIsListedUntilItsEnd) {
 TEST(RawDump, ADumpReadBackListsTheSameLines) {
     const auto entries = dump_cpuid(load_dump(k_intel_xeon_kvm));
     std::string text;
-    for (const auto &e : entries) text += cpureport::format_dump_line(e) + "\n";
+    for (const auto &e : entries) text += cpuprobe::decode::format_leaf_line(e) + "\n";
     std::string recorded;
     std::istringstream lines(k_intel_xeon_kvm);
     for (std::string line; std::getline(lines, line);) {
@@ -65,7 +72,7 @@ TEST(RawDump, ADumpReadBackListsTheSameLines) {
 }
 
 TEST(RawDump, NonsenseMaximumLeavesAreBounded) {
-    cpureport::RecordedCpuid cpu;
+    RecordedCpuid cpu;
     cpu.set(0, 0, {0xFFFFFFFF, 0, 0, 0});
     cpu.set(0x80000000, 0, {0xFFFFFFFF, 0, 0, 0});
     const auto entries = dump_cpuid(cpu);
@@ -73,13 +80,13 @@ TEST(RawDump, NonsenseMaximumLeavesAreBounded) {
     EXPECT_GT(entries.size(), 256u);
 }
 
-TEST(RecordedCpuid, RejectsAMalformedLineAndSaysWhich) {
-    cpureport::RecordedCpuid cpu;
-    std::string error;
-    EXPECT_FALSE(cpureport::RecordedCpuid::parse("# comment\nCPUID 00000000.0: 1 2 3\n", cpu, error));
-    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
-    EXPECT_TRUE(cpureport::RecordedCpuid::parse("# only comments\n\n", cpu, error));
+TEST(ReadDump, RejectsAMalformedLineAndSaysWhich) {
+    cpuprobe::decode::MachineDump machine;
+    cpuprobe::decode::DumpError error;
+    EXPECT_FALSE(cpuprobe::decode::read_dump("# comment\nCPUID 00000000.0: 1 2 3\n", machine, error));
+    EXPECT_EQ(error.line, 2u) << error.message;
+    EXPECT_FALSE(cpuprobe::decode::read_dump("# only comments\n\n", machine, error));
 }
 
 }  // namespace
-}  // namespace cpureport_test
+}  // namespace cpuprobe_test

@@ -1,9 +1,8 @@
-#include "cpu_features.h"
+#include "feature_flags.h"
 
 #include <algorithm>
-#include <map>
 
-namespace cpureport {
+namespace cpuprobe::decode {
 namespace {
 
 enum Reg { EAX, EBX, ECX, EDX };
@@ -101,27 +100,15 @@ uint32_t pick(const Registers &r, Reg reg) {
 
 }  // namespace
 
-std::vector<std::string> decode_features(const CpuidSource &cpu, uint32_t max_leaf, uint32_t max_extended_leaf) {
-    // Each leaf once: on a live processor every query is a CPUID, which
-    // under a hypervisor costs microseconds.
-    std::map<std::pair<uint32_t, uint32_t>, Registers> answers;
-    const auto answer = [&](uint32_t leaf, uint32_t subleaf) -> const Registers & {
-        const auto key = std::make_pair(leaf, subleaf);
-        auto found = answers.find(key);
-        if (found == answers.end()) found = answers.emplace(key, cpu.query(leaf, subleaf)).first;
-        return found->second;
-    };
-
+std::vector<std::string> decode_features(const CpuidView &cpu) {
     std::vector<std::string> names;
+    const uint32_t leaf7_subleaves = cpu.query(7, 0).eax;
     for (const Flag &flag : kFlags) {
-        // A leaf above the processor's highest answers with another leaf's data.
-        const bool extended = flag.leaf >= 0x80000000u;
-        if (extended ? flag.leaf > max_extended_leaf : flag.leaf > max_leaf) continue;
-        if (flag.leaf == 7 && flag.subleaf > answer(7, 0).eax) continue;
-        if (pick(answer(flag.leaf, flag.subleaf), flag.reg) >> flag.bit & 1) names.emplace_back(flag.name);
+        if (flag.leaf == 7 && flag.subleaf > leaf7_subleaves) continue;
+        if (pick(cpu.query(flag.leaf, flag.subleaf), flag.reg) >> flag.bit & 1) names.emplace_back(flag.name);
     }
     std::sort(names.begin(), names.end());
     return names;
 }
 
-}  // namespace cpureport
+}  // namespace cpuprobe::decode

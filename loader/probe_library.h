@@ -8,7 +8,7 @@
 
 #include "cpuprobe.h"
 
-namespace cpureport {
+namespace cpuprobe::loader {
 
 class ProbeLibrary {
 public:
@@ -33,4 +33,4 @@ private:
 
 std::string narrow(const std::wstring &text);
 
-}  // namespace cpureport
+}  // namespace cpuprobe::loader

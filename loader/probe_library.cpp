@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace cpureport {
+namespace cpuprobe::loader {
 namespace {
 
 constexpr const char *kLibraryName = "cpuprobe.dll";
@@ -140,4 +140,4 @@ std::string ProbeLibrary::version() const {
     return text;
 }
 
-}  // namespace cpureport
+}  // namespace cpuprobe::loader

@@ -1,0 +1,24 @@
+// Where CPUID answers come from: the live processor (through cpuprobe.dll,
+// see loader/) or a recorded dump. Decoders only ever see this interface,
+// through a CpuidView.
+#pragma once
+
+#include <cstdint>
+
+namespace cpuprobe::decode {
+
+struct Registers {
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+    bool operator==(const Registers &o) const {
+        return eax == o.eax && ebx == o.ebx && ecx == o.ecx && edx == o.edx;
+    }
+    bool operator!=(const Registers &o) const { return !(*this == o); }
+};
+
+class CpuidSource {
+public:
+    virtual ~CpuidSource() = default;
+    virtual Registers query(uint32_t leaf, uint32_t subleaf) const = 0;
+};
+
+}  // namespace cpuprobe::decode

@@ -1,0 +1,21 @@
+// Decoding CPUID answers into what a person or a program wants to know.
+// Pure functions of the registers: no processor access, no I/O.
+#pragma once
+
+#include <optional>
+
+#include "cpu_info.h"
+#include "cpuid_source.h"
+#include "dump.h"
+#include "topology.h"
+
+namespace cpuprobe::decode {
+
+// One logical processor's view of the machine.
+CpuInfo decode(const CpuidSource &cpu);
+
+// A machine: every section of a dump, or every live logical processor
+// together with what the operating system reports.
+CpuInfo decode(const MachineDump &machine, const std::optional<OsTopology> &os = std::nullopt);
+
+}  // namespace cpuprobe::decode
