@@ -1,5 +1,8 @@
 #include "decode.h"
 
+#include <set>
+#include <utility>
+
 #include "caches.h"
 #include "feature_flags.h"
 #include "identity.h"
@@ -37,10 +40,17 @@ CpuInfo decode(const CpuidSource &source) {
 CpuInfo decode(const MachineDump &machine, const std::optional<OsTopology> &os) {
     if (machine.processors.empty()) return {};
     CpuInfo info = decode(machine.processors.front().cpuid);
-    if (os && os->packages) {
-        info.packages = os->packages;
-        info.logical_processors = os->logical_processors / os->packages;
-        info.cores = os->cores / os->packages;
+    if (os && !os->processors.empty()) {
+        std::set<unsigned> packages;
+        std::set<std::pair<unsigned, unsigned>> cores;
+        for (const OsProcessor &p : os->processors) {
+            packages.insert(p.package);
+            cores.insert({p.package, p.core});
+        }
+        const auto count = static_cast<unsigned>(packages.size());
+        info.packages = count;
+        info.logical_processors = static_cast<unsigned>(os->processors.size()) / count;
+        info.cores = static_cast<unsigned>(cores.size()) / count;
     }
     return info;
 }
