@@ -137,7 +137,7 @@ int main(int argc, char **argv) {
     }
     cpuprobe::loader::ProbeLibrary library;
     std::string error;
-    if (!library.load(error)) {
+    if (!library.load(error) || !library.require({"cpuid", "rdtsc", "ProcSpeedCalc"}, error)) {
         std::fprintf(stderr, "bench_cpuprobe: %s\n", error.c_str());
         return 1;
     }

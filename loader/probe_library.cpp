@@ -1,12 +1,15 @@
 #include "probe_library.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "pe_machine.h"
+#include "system_message.h"
+#include "text.h"
 
 namespace cpuprobe::loader {
 namespace {
-
-constexpr const char *kLibraryName = "cpuprobe.dll";
 
 std::wstring program_folder() {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -20,36 +23,6 @@ std::wstring program_folder() {
     }
 }
 
-// The PE machine of a file, or 0 if it is not a readable PE image.
-WORD image_machine(const std::wstring &path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    IMAGE_DOS_HEADER dos{};
-    DWORD got = 0;
-    WORD machine = 0;
-    if (ReadFile(file, &dos, sizeof(dos), &got, nullptr) && got == sizeof(dos) && dos.e_magic == IMAGE_DOS_SIGNATURE &&
-        SetFilePointer(file, dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
-        DWORD signature = 0;
-        IMAGE_FILE_HEADER header{};
-        if (ReadFile(file, &signature, sizeof(signature), &got, nullptr) && got == sizeof(signature) &&
-            signature == IMAGE_NT_SIGNATURE && ReadFile(file, &header, sizeof(header), &got, nullptr) &&
-            got == sizeof(header)) {
-            machine = header.Machine;
-        }
-    }
-    CloseHandle(file);
-    return machine;
-}
-
-const char *machine_name(WORD machine) {
-    switch (machine) {
-        case IMAGE_FILE_MACHINE_I386: return "a 32-bit (x86) DLL";
-        case IMAGE_FILE_MACHINE_AMD64: return "a 64-bit (x64) DLL";
-        case 0xAA64: return "an ARM64 DLL";
-        default: return "not an x86 or x64 DLL";
-    }
-}
-
 #if defined(_WIN64)
 constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64;
 constexpr const char *kOwnBits = "64-bit";
@@ -58,60 +31,51 @@ constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_I386;
 constexpr const char *kOwnBits = "32-bit";
 #endif
 
-std::string system_message(DWORD code) {
-    char *text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-    std::string message = text ? text : "";
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message + " (error " + std::to_string(code) + ")";
-}
-
 template <typename Fn>
 Fn resolve(HMODULE module, const char *name) {
+    // GetProcAddress hands back a generic pointer; the header's types say what it is.
     return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name)));
 }
 
 }  // namespace
 
-std::string narrow(const std::wstring &text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 bool ProbeLibrary::load(std::string &error) {
-    path_ = program_folder() + L"cpuprobe.dll";
-    const std::string shown = narrow(path_);
+    path_ = program_folder() + kDllName;
+    const std::string shown = to_utf8(path_);
+    const std::string name = to_utf8(kDllName);
 
     if (GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        error = "cannot load " + shown + ": the file does not exist (" + kLibraryName +
+        error = "cannot load " + shown + ": the file does not exist (" + name +
                 " must sit beside the program that loads it)";
         return false;
     }
-    const WORD machine = image_machine(path_);
+    const unsigned short machine = pe_machine(path_);
     if (machine != kOwnMachine) {
-        error = "cannot load " + shown + ": it is " + machine_name(machine) + ", and this " + kOwnBits +
-                " cpureport needs the " + kOwnBits + " cpuprobe.dll";
+        error = "cannot load " + shown + ": it is " + describe_machine(machine) + ", and this " + kOwnBits +
+                " program needs the " + kOwnBits + " " + name;
         return false;
     }
     // A full path: the DLL search order must not pick up another cpuprobe.dll.
     module_ = LoadLibraryExW(path_.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module_ == nullptr) {
-        error = "cannot load " + shown + ": " + system_message(GetLastError());
+        error = "cannot load " + shown + ": " + system_message(GetLastError(), name);
         return false;
     }
     cpuid = resolve<CPUPROBE_CPUID_FN>(module_, "cpuid");
     rdtsc = resolve<CPUPROBE_RDTSC_FN>(module_, "rdtsc");
     proc_speed_calc = resolve<CPUPROBE_PROCSPEEDCALC_FN>(module_, "ProcSpeedCalc");
-    for (const auto &[name, found] : {std::pair<const char *, bool>{"cpuid", cpuid != nullptr},
-                                      {"rdtsc", rdtsc != nullptr},
-                                      {"ProcSpeedCalc", proc_speed_calc != nullptr}}) {
+    return true;
+}
+
+bool ProbeLibrary::require(std::initializer_list<const char *> exports, std::string &error) const {
+    for (const char *name : exports) {
+        const bool found = std::strcmp(name, "cpuid") == 0           ? cpuid != nullptr
+                           : std::strcmp(name, "rdtsc") == 0         ? rdtsc != nullptr
+                           : std::strcmp(name, "ProcSpeedCalc") == 0 ? proc_speed_calc != nullptr
+                                                                     : false;
         if (!found) {
-            error = "cannot use " + shown + ": it does not export " + name + " (not a cpuprobe.dll, or too old)";
+            error = "cannot use " + to_utf8(path_) + ": it does not export " + name + " (not a " +
+                    to_utf8(kDllName) + ", or too old)";
             return false;
         }
     }

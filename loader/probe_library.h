@@ -1,22 +1,36 @@
-// cpuprobe.dll, loaded from this program's own folder, with a clear reason
-// when it cannot be used.
+// cpuprobe.dll, loaded by full path from the folder of the program that
+// uses it, with a clear one-line reason when it cannot be used.
 #pragma once
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "cpuprobe.h"
 
 namespace cpuprobe::loader {
 
+// The one place the file name is spelled.
+inline constexpr wchar_t kDllName[] = L"cpuprobe.dll";
+
 class ProbeLibrary {
 public:
-    // Loads <folder of this program>\cpuprobe.dll and resolves the three
-    // exports by name. On failure returns false and sets `error` to one line
-    // naming the file and the reason.
-    bool load(std::string &error);
+    ProbeLibrary() = default;
     ~ProbeLibrary();
+    // It owns the module handle: a copy would free it twice.
+    ProbeLibrary(const ProbeLibrary &) = delete;
+    ProbeLibrary &operator=(const ProbeLibrary &) = delete;
+
+    // Loads <folder of this program>\cpuprobe.dll and looks up its exports.
+    // On failure returns false and sets `error` to one line naming the file
+    // and the reason. A missing export is not a failure here: see require().
+    bool load(std::string &error);
+
+    // True when every named export was found; otherwise false, with `error`
+    // naming the file and the first missing export. Callers ask only for
+    // the exports they are about to call.
+    bool require(std::initializer_list<const char *> exports, std::string &error) const;
 
     const std::wstring &path() const { return path_; }
     // "3.0.5001.0", from the DLL's version resource; empty if it has none.
@@ -30,7 +44,5 @@ private:
     std::wstring path_;
     HMODULE module_ = nullptr;
 };
-
-std::string narrow(const std::wstring &text);
 
 }  // namespace cpuprobe::loader
