@@ -3,42 +3,74 @@
 namespace cpureport {
 
 const char *const kUsage =
-    "usage: cpureport [--json | --raw] [--no-clock]\n"
+    "usage: cpureport [--json | --raw [--all-processors]] [--no-clock]\n"
+    "       cpureport --input FILE... [--json | --raw]\n"
     "       cpureport --help | --version\n"
     "\n"
     "Reports the processor this program runs on, read through cpuprobe.dll\n"
-    "(which must sit beside cpureport.exe).\n"
+    "(which must sit beside cpureport.exe), or the processors in saved CPUID dumps.\n"
     "\n"
-    "  --json       the report as one JSON object\n"
-    "  --raw        every CPUID leaf and subleaf, one line each:\n"
-    "               CPUID LLLLLLLL.S: EAX EBX ECX EDX (hex)\n"
-    "  --no-clock   skip the one-second TSC rate measurement\n"
-    "  --version    print cpuprobe.dll's version\n"
-    "  --help       print this text\n";
+    "  --json            the report as JSON: one object per line (JSON Lines)\n"
+    "  --raw             every CPUID leaf and subleaf, one line each:\n"
+    "                    CPUID LLLLLLLL.S: EAX EBX ECX EDX (hex)\n"
+    "  --all-processors  with --raw: every logical processor, each in a section\n"
+    "                    headed [cpu N]\n"
+    "  --no-clock        skip the one-second TSC rate measurement\n"
+    "  --input FILE...   decode saved dumps: cpureport --raw output, the\n"
+    "                    register-dump text of common CPU-info tools, or\n"
+    "                    libcpuid's raw format (arguments after -- are files)\n"
+    "  --version         print cpureport's and cpuprobe.dll's versions\n"
+    "  --help            print this text\n"
+    "\n"
+    "Exit status: 0 success, 1 cpuprobe.dll unusable, 2 usage error,\n"
+    "3 some input files could not be read, 4 the output could not be written.\n";
 
 bool parse_command_line(const std::vector<std::string> &args, Options &options, std::string &error) {
-    bool output_chosen = false;
+    options = {};
+    bool json = false, raw = false, no_clock = false, input = false, only_files = false;
     for (const std::string &arg : args) {
-        if (arg == "--help" || arg == "-h" || arg == "/?") {
-            options.mode = Mode::help;
-            return true;
-        }
-        if (arg == "--version") {
-            options.mode = Mode::version;
+        if (only_files || (input && (arg.empty() || arg[0] != '-'))) {
+            options.inputs.push_back(arg);
+        } else if (arg == "--") {
+            only_files = true;
+        } else if (arg == "--help" || arg == "-h" || arg == "/?") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--json") {
+            json = true;
+        } else if (arg == "--raw") {
+            raw = true;
         } else if (arg == "--no-clock") {
-            options.measure_clock = false;
-        } else if (arg == "--json" || arg == "--raw") {
-            if (output_chosen) {
-                error = "--json and --raw cannot be combined";
-                return false;
-            }
-            output_chosen = true;
-            if (options.mode != Mode::version) options.mode = arg == "--json" ? Mode::json : Mode::raw;
-        } else {
+            no_clock = true;
+        } else if (arg == "--all-processors") {
+            options.all_processors = true;
+        } else if (arg == "--input") {
+            input = true;
+        } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option '" + arg + "'";
+            return false;
+        } else {
+            error = "unexpected argument '" + arg + "' (saved dumps are given with --input)";
             return false;
         }
     }
+    if (only_files && !input) {
+        error = "file names after -- need --input";
+    } else if (json && raw) {
+        error = "--json and --raw cannot be combined";
+    } else if (input && options.inputs.empty()) {
+        error = "--input needs at least one file";
+    } else if (input && options.all_processors) {
+        error = "--all-processors reads the live processors; it cannot be combined with --input";
+    } else if (options.all_processors && !raw) {
+        error = "--all-processors goes with --raw (the report always reads every logical processor)";
+    } else if (options.version && (json || raw || no_clock || input)) {
+        error = "--version takes no other options";
+    }
+    if (!error.empty()) return false;
+    options.output = json ? Output::json : raw ? Output::raw : Output::text;
+    options.measure_clock = !no_clock && !raw && !input;
     return true;
 }
 

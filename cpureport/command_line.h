@@ -6,14 +6,21 @@
 
 namespace cpureport {
 
-enum class Mode { report, json, raw, help, version };
+enum class Output { text, json, raw };
 
 struct Options {
-    Mode mode = Mode::report;
+    bool help = false;
+    bool version = false;
+    Output output = Output::text;
     bool measure_clock = true;
+    bool all_processors = false;      // --raw: a section for every logical processor
+    std::vector<std::string> inputs;  // --input: saved dumps instead of the live processor (UTF-8 paths)
 };
 
-// Returns false with `error` set for an unknown option or a clash.
+// Reads the whole command line before deciding anything, so the order of the
+// arguments never changes the outcome: any fault (an unknown option, a
+// clash, a missing file name) is reported even next to --help. Returns
+// false with `error` set to one line.
 bool parse_command_line(const std::vector<std::string> &args, Options &options, std::string &error);
 
 extern const char *const kUsage;

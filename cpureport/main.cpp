@@ -1,65 +1,171 @@
-// cpureport: prints the processor report, read through cpuprobe.dll.
+// cpureport: prints the processor report, read live through cpuprobe.dll or
+// from saved CPUID dumps.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "decode.h"
+#include "dump_reader.h"
 #include "dump_writer.h"
-#include "live_cpuid.h"
+#include "input_file.h"
+#include "live_processors.h"
 #include "probe_library.h"
 #include "report.h"
+#include "text.h"
 
 namespace {
 
+using cpuprobe::decode::MachineDump;
+using namespace cpureport;
+
 constexpr int kExitLibraryUnusable = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSomeInputsFailed = 3;
+constexpr int kExitCannotWrite = 4;
 
-}  // namespace
+constexpr const char *kVersion = CPUPROBE_VERSION;
 
-int main(int argc, char **argv) {
-    using namespace cpureport;
+// The narrow argv is in the ANSI code page, which cannot hold every name;
+// the wide command line can, and UTF-8 carries it from there on.
+std::vector<std::string> utf8_arguments() {
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i) args.push_back(cpuprobe::loader::to_utf8(wide[i]));
+    LocalFree(wide);
+    return args;
+}
 
-    Options options;
-    std::string error;
-    if (!parse_command_line(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::fprintf(stderr, "cpureport: %s\n%s", error.c_str(), kUsage);
-        return kExitUsage;
+void complain(const std::string &message) { std::fprintf(stderr, "cpureport: %s\n", message.c_str()); }
+
+bool stderr_is_console() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+// "[cpu N]" keeps the operating system's number where the section has one.
+unsigned section_number(const cpuprobe::decode::ProcessorDump &section, size_t index) {
+    unsigned number = 0;
+    char tail = 0;
+    if (std::sscanf(section.label.c_str(), "cpu %u%c", &number, &tail) == 1) return number;
+    return static_cast<unsigned>(index);
+}
+
+void print_raw(const MachineDump &machine, bool sections) {
+    for (size_t i = 0; i < machine.processors.size(); ++i) {
+        if (sections) std::printf("%s\n", cpuprobe::decode::format_section_line(section_number(machine.processors[i], i)).c_str());
+        const cpuprobe::decode::CpuidView view(machine.processors[i].cpuid);
+        for (const auto &answer : cpuprobe::decode::walk_leaves(view)) {
+            std::printf("%s\n", cpuprobe::decode::format_leaf_line(answer).c_str());
+        }
     }
-    if (options.mode == Mode::help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+}
 
+void print_report(Output output, const std::string &source, const CpuInfo &info, const Measurement &clock) {
+    const std::string report = output == Output::json ? json_report(source, info, clock) : text_report(source, info, clock);
+    std::fputs(report.c_str(), stdout);
+}
+
+int report_inputs(const Options &options) {
+    bool any_failed = false;
+    bool first = true;
+    for (const std::string &path : options.inputs) {
+        std::string text, error;
+        MachineDump machine;
+        cpuprobe::decode::DumpError fault;
+        if (!read_input_file(path, text, error)) {
+            complain(path + ": " + error);
+            any_failed = true;
+            continue;
+        }
+        if (!cpuprobe::decode::read_dump(text, machine, fault)) {
+            complain(path + ":" + (fault.line ? std::to_string(fault.line) + ":" : std::string()) + " " + fault.message);
+            any_failed = true;
+            continue;
+        }
+        if (options.output == Output::raw) {
+            if (options.inputs.size() > 1) std::printf("# %s\n", path.c_str());
+            print_raw(machine, machine.processors.size() > 1);
+        } else {
+            if (options.output == Output::text && !first) std::fputs("\n", stdout);
+            print_report(options.output, path, cpuprobe::decode::decode(machine), {});
+        }
+        first = false;
+    }
+    return any_failed ? kExitSomeInputsFailed : 0;
+}
+
+int report_live(const Options &options) {
     cpuprobe::loader::ProbeLibrary library;
+    std::string error;
     if (!library.load(error)) {
-        std::fprintf(stderr, "cpureport: %s\n", error.c_str());
+        complain(error);
         return kExitLibraryUnusable;
     }
-    if (options.mode == Mode::version) {
+    if (options.version) {
         const std::string version = library.version();
         std::printf("cpuprobe.dll %s\n", version.empty() ? "(no version resource)" : version.c_str());
         return 0;
     }
+    if (!library.require({"cpuid"}, error) ||
+        (options.measure_clock && !library.require({"ProcSpeedCalc"}, error))) {
+        complain(error);
+        return kExitLibraryUnusable;
+    }
 
-    const cpuprobe::loader::LiveCpuid live(library.cpuid);
-    const cpuprobe::decode::CpuidView cpu(live);
-
-    if (options.mode == Mode::raw) {
-        for (const auto &answer : cpuprobe::decode::walk_leaves(cpu)) {
-            std::printf("%s\n", cpuprobe::decode::format_leaf_line(answer).c_str());
-        }
+    const bool every = options.output != Output::raw || options.all_processors;
+    cpuprobe::loader::LiveMachine live = every ? cpuprobe::loader::read_every_processor(library.cpuid)
+                                               : cpuprobe::loader::read_this_processor(library.cpuid);
+    if (live.dump.processors.empty()) live = cpuprobe::loader::read_this_processor(library.cpuid);
+    if (options.output == Output::raw) {
+        print_raw(live.dump, options.all_processors);
         return 0;
     }
 
-    const CpuInfo info = cpuprobe::decode::decode(cpu);
+    const CpuInfo info = cpuprobe::decode::decode(live.dump, live.os);
     Measurement clock;
     if (options.measure_clock) {
-        clock.attempted = true;
-        const float mhz = library.proc_speed_calc();
-        if (mhz != 0.0f) clock.tsc_mhz = mhz;
+        const bool note = stderr_is_console();
+        if (note) std::fputs("cpureport: measuring the TSC rate for one second...", stderr);
+        clock = Measurement::from_dll(library.proc_speed_calc());
+        if (note) std::fputs("\r                                                   \r", stderr);
     }
-    const std::string report = options.mode == Mode::json ? json_report("live", info, clock) : text_report(info, clock);
-    std::fputs(report.c_str(), stdout);
+    print_report(options.output, "live", info, clock);
     return 0;
+}
+
+// Output that did not reach its destination is a failure, not a success.
+int finish(int status) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        complain(std::string("cannot write the output: ") + (errno ? std::strerror(errno) : "write error"));
+        return kExitCannotWrite;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main() {
+    SetConsoleOutputCP(CP_UTF8);  // we print UTF-8; a console should show it as such
+    Options options;
+    std::string error;
+    if (!parse_command_line(utf8_arguments(), options, error)) {
+        complain(error);
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return finish(0);
+    }
+    if (options.version) std::printf("cpureport %s\n", kVersion);
+    return finish(options.inputs.empty() ? report_live(options) : report_inputs(options));
 }

@@ -1,7 +1,6 @@
 // The two report formats, built from decoded information only.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "cpu_info.h"
@@ -11,19 +10,31 @@ namespace cpureport {
 using cpuprobe::decode::Cache;
 using cpuprobe::decode::CpuInfo;
 
+// The TSC rate as ProcSpeedCalc gave it, and whether it was asked at all.
 struct Measurement {
-    // The TSC rate in MHz; empty when not measured or when the library
-    // answered 0.0 (no high-resolution performance counter).
-    std::optional<float> tsc_mhz;
-    bool attempted = false;  // false with --no-clock
+    enum class Status {
+        not_measured,  // --no-clock, --raw or a saved dump
+        unavailable,   // the DLL answered 0.0: no high-resolution performance counter
+        measured,      // `mhz` holds the answer, whatever it is (a foreign DLL may give nan or inf)
+    };
+    Status status = Status::not_measured;
+    float mhz = 0.0f;
+
+    static Measurement from_dll(float answer) {
+        return answer == 0.0f ? Measurement{Status::unavailable, 0.0f} : Measurement{Status::measured, answer};
+    }
 };
 
-std::string text_report(const CpuInfo &info, const Measurement &clock);
-// One line of JSON: a JSON Lines record. `source` names where the answers came from.
+// `source` names where the answers came from: "live" or the dump's path.
+std::string text_report(const std::string &source, const CpuInfo &info, const Measurement &clock);
+// One line of JSON: a JSON Lines record.
 std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock);
 
 // A JSON string literal. Bytes outside printable ASCII become \u00XX escapes
 // (read as Latin-1), so any register content yields valid JSON.
 std::string json_string(const std::string &text);
+
+// How the text report writes the rate, e.g. "2599.998 MHz"; never cut short.
+std::string rate_text(float mhz);
 
 }  // namespace cpureport

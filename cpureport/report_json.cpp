@@ -78,9 +78,10 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     for (size_t i = 0; i < info.features.size(); ++i) j << (i ? ", " : "") << json_string(info.features[i]);
     j << "]";
     j << ", \"invariant_tsc\": " << (info.invariant_tsc ? "true" : "false");
-    if (clock.tsc_mhz && std::isfinite(*clock.tsc_mhz)) {
+    // JSON has no nan or inf: a rate that is not a finite number is no rate.
+    if (clock.status == Measurement::Status::measured && std::isfinite(clock.mhz)) {
         char number[32];
-        std::snprintf(number, sizeof(number), "%.9g", static_cast<double>(*clock.tsc_mhz));  // round-trips a float
+        std::snprintf(number, sizeof(number), "%.9g", static_cast<double>(clock.mhz));  // round-trips a float
         j << ", \"tsc_mhz\": " << number;
     } else {
         j << ", \"tsc_mhz\": null";

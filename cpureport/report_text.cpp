@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -6,12 +7,15 @@
 namespace cpureport {
 namespace {
 
+using cpuprobe::decode::CacheType;
+using cpuprobe::decode::CoreType;
+
 constexpr size_t kWidth = 78;
 constexpr const char *kIndent = "                     ";  // aligns with the values
 
-std::string hex32(uint32_t value) {
+std::string hex(uint32_t value, int digits) {
     char text[16];
-    std::snprintf(text, sizeof(text), "0x%08x", value);
+    std::snprintf(text, sizeof(text), "%0*x", digits, value);
     return text;
 }
 
@@ -23,7 +27,6 @@ std::string size_text(uint64_t bytes) {
 std::string count_text(const std::optional<unsigned> &n) { return n ? std::to_string(*n) : "unknown"; }
 
 std::string cache_text(const Cache &c) {
-    using cpuprobe::decode::CacheType;
     const char *kind = c.type == CacheType::data ? "d" : c.type == CacheType::instruction ? "i" : "";
     std::string text = "L" + std::to_string(c.level) + kind + " " + size_text(c.size_bytes);
     if (c.ways) text += ", " + (*c.ways ? std::to_string(*c.ways) + "-way" : std::string("fully associative"));
@@ -31,6 +34,11 @@ std::string cache_text(const Cache &c) {
     if (c.shared_by) text += ", shared by " + std::to_string(*c.shared_by);
     if (c.instances) text += ", " + std::to_string(*c.instances) + (*c.instances == 1 ? " instance" : " instances");
     return text;
+}
+
+void caches_text(std::ostringstream &out, const std::vector<Cache> &caches) {
+    if (caches.empty()) out << "(not reported)\n";
+    for (size_t i = 0; i < caches.size(); ++i) out << (i ? kIndent : "") << cache_text(caches[i]) << "\n";
 }
 
 void wrapped(std::ostringstream &out, const std::vector<std::string> &words) {
@@ -51,33 +59,55 @@ void wrapped(std::ostringstream &out, const std::vector<std::string> &words) {
 
 }  // namespace
 
-std::string text_report(const CpuInfo &info, const Measurement &clock) {
+std::string rate_text(float mhz) {
+    if (!std::isfinite(mhz)) return std::string("not a number (cpuprobe.dll answered ") + (std::isnan(mhz) ? "nan" : mhz > 0 ? "inf" : "-inf") + ")";
+    // The largest float has 39 digits before the point: size the text to fit.
+    const double value = static_cast<double>(mhz);
+    const int length = std::snprintf(nullptr, 0, "%.3f", value);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.3f", value);
+    text.pop_back();
+    return text + " MHz";
+}
+
+std::string text_report(const std::string &source, const CpuInfo &info, const Measurement &clock) {
     std::ostringstream out;
+    out << "Source:              " << source << "\n";
     out << "Vendor:              " << info.vendor << " (" << info.vendor_id << ")\n";
     out << "Brand:               " << (info.brand.empty() ? "(not reported)" : info.brand) << "\n";
     out << "Family/model/step:   " << info.family << " / " << info.model << " / " << info.stepping << "  ("
-        << hex32(info.family).substr(8) << "h / " << hex32(info.model).substr(8) << "h)\n";
+        << hex(info.family, 2) << "h / " << hex(info.model, 2) << "h)\n";
     out << "Hypervisor:          " << (info.hypervisor ? *info.hypervisor : "none reported") << "\n";
-    out << "Highest leaf:        " << hex32(info.max_leaf) << " basic, "
-        << (info.max_extended_leaf ? hex32(info.max_extended_leaf) : "none") << " extended\n";
+    out << "Highest leaf:        0x" << hex(info.max_leaf, 8) << " basic, "
+        << (info.max_extended_leaf ? "0x" + hex(info.max_extended_leaf, 8) : std::string("none")) << " extended\n";
     out << "Packages:            " << count_text(info.packages) << "\n";
     out << "Cores:               " << count_text(info.cores) << " per package\n";
     out << "Logical processors:  " << count_text(info.logical_processors) << " per package\n";
+    for (const CoreType &type : info.core_types) {
+        out << "Core type:           " << type.type << ": " << count_text(type.cores) << " cores, "
+            << count_text(type.logical_processors) << " logical processors per package\n";
+        out << "  its caches:        ";
+        caches_text(out, type.caches);
+    }
     out << "Caches:              ";
-    if (info.caches.empty()) out << "(not reported)\n";
-    for (size_t i = 0; i < info.caches.size(); ++i) out << (i ? kIndent : "") << cache_text(info.caches[i]) << "\n";
+    caches_text(out, info.caches);
     out << "Features:            ";
     wrapped(out, info.features);
     out << "Invariant TSC:       " << (info.invariant_tsc ? "yes" : "no") << "\n";
     out << "TSC rate:            ";
-    if (clock.tsc_mhz) {
-        char number[32];
-        std::snprintf(number, sizeof(number), "%.3f MHz", static_cast<double>(*clock.tsc_mhz));
-        out << number << "\n" << kIndent << "(the time-stamp counter's rate, not the momentary core clock)\n";
-    } else if (clock.attempted) {
-        out << "unavailable (no high-resolution performance counter)\n";
-    } else {
-        out << "not measured\n";
+    switch (clock.status) {
+        case Measurement::Status::measured:
+            out << rate_text(clock.mhz) << "\n"
+                << kIndent << "(measured by ProcSpeedCalc over one second against the performance\n"
+                << kIndent << "counter; a busy machine skews it: rerun on an idle one if it looks off.\n"
+                << kIndent << "It is the time-stamp counter's rate, not the momentary core clock)\n";
+            break;
+        case Measurement::Status::unavailable:
+            out << "unavailable (no high-resolution performance counter)\n";
+            break;
+        case Measurement::Status::not_measured:
+            out << "not measured\n";
+            break;
     }
     return out.str();
 }

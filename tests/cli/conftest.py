@@ -1,5 +1,6 @@
 """Runs cpureport.exe under Wine, from folders the tests lay out."""
 
+import os
 import shutil
 import subprocess
 from pathlib import Path
@@ -13,6 +14,8 @@ def pytest_addoption(parser):
     parser.addoption("--wine-prefix", required=True)
     parser.addoption("--cc64", required=True, help="C compiler for 64-bit Windows")
     parser.addoption("--cc32", required=True, help="C compiler for 32-bit Windows")
+    parser.addoption("--project-version", required=True, help="the CMake project version")
+    parser.addoption("--source-dir", required=True)
 
 
 class Wine:
@@ -20,11 +23,21 @@ class Wine:
         self.wrapper = config.getoption("--wine-run")
         self.prefix = config.getoption("--wine-prefix")
 
-    def run(self, program, *args, timeout=120):
-        done = subprocess.run([self.wrapper, self.prefix, str(program), *args], capture_output=True,
-                              text=True, timeout=timeout, stdin=subprocess.DEVNULL)
-        done.stderr = done.stderr.replace("\r", "")
+    def run(self, program, *args, timeout=120, cwd=None):
+        done = subprocess.run([self.wrapper, self.prefix, str(program), *map(str, args)], capture_output=True,
+                              timeout=timeout, stdin=subprocess.DEVNULL, cwd=cwd)
+        # Bytes in, text out: the program's UTF-8 must arrive as UTF-8.
+        done.stdout = done.stdout.decode("utf-8")
+        done.stderr = done.stderr.decode("utf-8").replace("\r", "")
         return done
+
+    def run_to(self, program, args, stdout):
+        """Runs without the wrapper's pipe, so the program writes to `stdout` itself."""
+        wine = next(p for p in ("/usr/lib/wine/wine64", shutil.which("wine64")) if p and os.access(p, os.X_OK))
+        env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        env.pop("DISPLAY", None)
+        return subprocess.run([wine, str(program), *args], stdout=stdout, stderr=subprocess.PIPE,
+                              stdin=subprocess.DEVNULL, env=env, timeout=120)
 
 
 @pytest.fixture(scope="session")
@@ -35,6 +48,16 @@ def wine(request):
 @pytest.fixture(scope="session")
 def bin_dir(request):
     return Path(request.config.getoption("--bin-dir"))
+
+
+@pytest.fixture(scope="session")
+def project_version(request):
+    return request.config.getoption("--project-version")
+
+
+@pytest.fixture(scope="session")
+def source_dir(request):
+    return Path(request.config.getoption("--source-dir"))
 
 
 @pytest.fixture(scope="session")

@@ -2,6 +2,8 @@
 // the text report's handling of a missing measurement.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "report.h"
 
 namespace cpuprobe_test {
@@ -53,27 +55,61 @@ TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
     EXPECT_EQ(json.find('\n'), json.size() - 1) << "one JSON Lines record";
 }
 
-TEST(JsonReport, RateKeepsItsFloatDigits) {
-    cpureport::Measurement clock;
-    clock.attempted = true;
-    clock.tsc_mhz = 2245.78711f;
-    EXPECT_NE(cpureport::json_report("live", zen2(), clock).find("\"tsc_mhz\": 2245.78711}"), std::string::npos);
+TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
+    // JSON has no nan or inf; any DLL named cpuprobe.dll can answer them.
+    const struct {
+        cpureport::Measurement clock;
+        const char *json;
+    } cases[] = {
+        {cpureport::Measurement::from_dll(2245.78711f), "\"tsc_mhz\": 2245.78711}"},
+        {cpureport::Measurement::from_dll(3.40282347e38f), "\"tsc_mhz\": 3.40282347e+38}"},
+        {cpureport::Measurement::from_dll(0.0f), "\"tsc_mhz\": null}"},
+        {cpureport::Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()), "\"tsc_mhz\": null}"},
+        {cpureport::Measurement::from_dll(std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null}"},
+        {cpureport::Measurement::from_dll(-std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null}"},
+        {{}, "\"tsc_mhz\": null}"},
+    };
+    for (const auto &c : cases) {
+        const std::string json = cpureport::json_report("live", zen2(), c.clock);
+        EXPECT_NE(json.find(c.json), std::string::npos) << json;
+        EXPECT_EQ(json.find("nan"), std::string::npos) << json;
+        EXPECT_EQ(json.find("inf"), std::string::npos) << json;
+    }
 }
 
-TEST(TextReport, SaysWhetherTheRateWasSkippedOrUnavailable) {
-    const auto info = zen2();
-    cpureport::Measurement skipped;
-    cpureport::Measurement unavailable;
-    unavailable.attempted = true;
-    cpureport::Measurement measured;
-    measured.attempted = true;
-    measured.tsc_mhz = 2599.998f;
-    EXPECT_NE(cpureport::text_report(info, skipped).find("TSC rate:            not measured"), std::string::npos);
-    EXPECT_NE(cpureport::text_report(info, unavailable).find("unavailable"), std::string::npos);
-    const std::string text = cpureport::text_report(info, measured);
-    EXPECT_NE(text.find("2599.998 MHz"), std::string::npos);
-    EXPECT_NE(text.find("not the momentary core clock"), std::string::npos);
-    EXPECT_NE(text.find("L3 16 MiB"), std::string::npos);
+TEST(TextReport, SaysHowTheRateWasMeasuredOrWhyThereIsNone) {
+    const struct {
+        cpureport::Measurement clock;
+        const char *line;
+    } cases[] = {
+        {{}, "TSC rate:            not measured\n"},
+        {cpureport::Measurement::from_dll(0.0f), "TSC rate:            unavailable (no high-resolution performance counter)\n"},
+        {cpureport::Measurement::from_dll(2599.998f), "TSC rate:            2599.998 MHz\n"},
+        // The largest float keeps all its digits and its unit.
+        {cpureport::Measurement::from_dll(3.40282347e38f),
+         "TSC rate:            340282346638528859811704183484516925440.000 MHz\n"},
+        {cpureport::Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()),
+         "TSC rate:            not a number (cpuprobe.dll answered nan)\n"},
+        {cpureport::Measurement::from_dll(std::numeric_limits<float>::infinity()),
+         "TSC rate:            not a number (cpuprobe.dll answered inf)\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string text = cpureport::text_report("live", zen2(), c.clock);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        const bool measured = c.clock.status == cpureport::Measurement::Status::measured;
+        EXPECT_EQ(text.find("over one second against the performance") != std::string::npos, measured) << text;
+    }
+}
+
+TEST(TextReport, ShowsTheSourceTheCountsAndEachCache) {
+    const std::string text = cpureport::text_report("dumps/epyc.txt", zen2(), {});
+    for (const char *line : {"Source:              dumps/epyc.txt\n", "Vendor:              AMD (AuthenticAMD)\n",
+                             "Family/model/step:   23 / 49 / 0  (17h / 31h)\n", "Packages:            unknown\n",
+                             "Cores:               64 per package\n",
+                             "Caches:              L1d 32 KiB, 8-way, 64-byte lines, shared by 2, 64 instances\n",
+                             "L3 16 MiB, 16-way, 64-byte lines, shared by 8, 16 instances\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "input_file.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dump_reader.h"
+#include "system_message.h"
+#include "text.h"
+
+namespace cpureport {
+
+bool read_input_file(const std::string &path, std::string &text, std::string &error) {
+    const std::wstring wide = cpuprobe::loader::to_utf16(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        error = "cannot read: " + cpuprobe::loader::system_message(GetLastError(), path);
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = "cannot read: it is a folder";
+        return false;
+    }
+    FILE *file = _wfopen(wide.c_str(), L"rb");
+    if (file == nullptr) {
+        error = std::string("cannot read: ") + std::strerror(errno);
+        return false;
+    }
+    // One byte past the limit tells "too large" without reading a huge file.
+    text.assign(cpuprobe::decode::kMaxDumpBytes + 1, '\0');
+    const size_t got = std::fread(text.data(), 1, text.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    text.resize(got);
+    if (failed) {
+        error = "cannot read: a read error";
+        return false;
+    }
+    if (got > cpuprobe::decode::kMaxDumpBytes) {
+        error = "larger than a CPUID dump can be (over " + std::to_string(cpuprobe::decode::kMaxDumpBytes >> 20) +
+                " MiB)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cpureport

@@ -1,0 +1,135 @@
+"""cpureport.exe reporting the live machine, as a user runs it under Wine."""
+
+import json
+import os
+import re
+
+import pytest
+
+LEAF_LINE = re.compile(r"^CPUID [0-9a-f]{8}\.[0-9a-f]+: [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8}$")
+SECTION_LINE = re.compile(r"^\[cpu (\d+)\]$")
+
+
+@pytest.fixture(scope="module")
+def report_run(wine, bin_dir):
+    done = wine.run(bin_dir / "cpureport.exe", "--json")
+    assert done.returncode == 0, done.stderr
+    return done
+
+
+@pytest.fixture(scope="module")
+def report_json(report_run):
+    lines = report_run.stdout.splitlines()
+    assert len(lines) == 1, "one JSON Lines record"
+    return json.loads(lines[0])
+
+
+@pytest.fixture(scope="module")
+def wine_processor(wine):
+    """What Wine itself says about the processor, from its registry."""
+    done = wine.run("reg", "query", r"HKLM\HARDWARE\DESCRIPTION\System\CentralProcessor\0")
+    assert done.returncode == 0, done.stderr
+    values = {}
+    for line in done.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1].startswith("REG_"):
+            values[parts[0]] = parts[2]
+    return values
+
+
+def test_json_report_matches_what_wine_reports_about_the_processor(report_json, wine_processor):
+    assert report_json["vendor_id"] == wine_processor["VendorIdentifier"]
+    assert report_json["brand"] == wine_processor["ProcessorNameString"].strip()
+    match = re.search(r"Family (\d+) Model (\d+) Stepping (\d+)", wine_processor["Identifier"])
+    assert match, wine_processor["Identifier"]
+    assert (report_json["family"], report_json["model"], report_json["stepping"]) == tuple(map(int, match.groups()))
+
+
+def test_json_report_counts_every_logical_processor_the_system_has(report_json):
+    assert report_json["source"] == "live"
+    assert report_json["packages"] >= 1
+    assert report_json["packages"] * report_json["logical_processors"] == os.cpu_count()
+    assert 1 <= report_json["cores"] <= report_json["logical_processors"]
+
+
+def test_json_report_has_every_documented_key_with_its_type(report_json, report_run):
+    assert report_json["vendor"] in {"AMD", "Intel", "Hygon", "Zhaoxin", "Centaur", "VIA"}
+    assert report_json["hypervisor"] is None or report_json["hypervisor"] == report_json["hypervisor"].strip()
+    assert report_json["max_leaf"] >= 1
+    assert report_json["max_extended_leaf"] >= 0x80000000
+    assert isinstance(report_json["core_types"], list)
+    # Every x86 processor of this century describes its caches somewhere.
+    caches = report_json["caches"]
+    assert {(c["level"], c["type"]) for c in caches} >= {(1, "data"), (1, "instruction"), (2, "unified")}
+    for cache in caches:
+        assert set(cache) == {"level", "type", "size_kb", "ways", "line_bytes", "shared_by", "instances"}
+        assert cache["size_kb"] > 0
+    features = report_json["features"]
+    assert features == sorted(features)
+    assert {"sse2", "tsc"} <= set(features)
+    assert all(re.fullmatch(r"[a-z0-9_]+", name) for name in features)
+    assert isinstance(report_json["invariant_tsc"], bool)
+    # The one-second measurement ran: a TSC rate of a real processor.
+    assert isinstance(report_json["tsc_mhz"], float)
+    assert 100 < report_json["tsc_mhz"] < 10_000
+    assert report_run.stderr == "", "stderr is not a console here: no progress note"
+
+
+def test_no_clock_skips_the_measurement(wine, bin_dir):
+    done = wine.run(bin_dir / "cpureport.exe", "--json", "--no-clock")
+    assert done.returncode == 0
+    assert json.loads(done.stdout)["tsc_mhz"] is None
+    text = wine.run(bin_dir / "cpureport.exe", "--no-clock").stdout
+    assert "TSC rate:            not measured" in text
+
+
+def test_text_report_names_each_section_and_how_the_rate_was_measured(wine, bin_dir, report_json):
+    done = wine.run(bin_dir / "cpureport.exe")
+    assert done.returncode == 0
+    for label in ("Source:              live", "Vendor:", "Brand:", "Family/model/step:", "Hypervisor:",
+                  "Highest leaf:", "Packages:", "Cores:", "Logical processors:", "Caches:", "Features:",
+                  "Invariant TSC:", "TSC rate:"):
+        assert label in done.stdout
+    assert f"Logical processors:  {report_json['logical_processors']} per package" in done.stdout
+    assert "measured by ProcSpeedCalc over one second against the performance" in done.stdout
+
+
+def test_raw_dump_lists_every_leaf_in_the_documented_format(wine, bin_dir, report_json):
+    done = wine.run(bin_dir / "cpureport.exe", "--raw")
+    assert done.returncode == 0
+    lines = done.stdout.splitlines()
+    assert lines and all(LEAF_LINE.match(line) for line in lines), [l for l in lines if not LEAF_LINE.match(l)][:3]
+    leaves = {int(line[6:14], 16) for line in lines}
+    assert set(range(report_json["max_leaf"] + 1)) <= leaves
+    assert set(range(0x80000000, report_json["max_extended_leaf"] + 1)) <= leaves
+    first = lines[0].split()
+    assert first[:2] == ["CPUID", "00000000.0:"]
+    assert int(first[2], 16) == report_json["max_leaf"]
+
+
+def test_raw_dump_of_every_processor_has_one_section_each(wine, bin_dir):
+    done = wine.run(bin_dir / "cpureport.exe", "--raw", "--all-processors")
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    sections = [i for i, line in enumerate(lines) if SECTION_LINE.match(line)]
+    assert [int(SECTION_LINE.match(lines[i]).group(1)) for i in sections] == list(range(os.cpu_count()))
+    assert sections[0] == 0
+    for start, end in zip(sections, sections[1:] + [len(lines)]):
+        body = lines[start + 1:end]
+        assert body and body[0].startswith("CPUID 00000000.0: ")
+        assert all(LEAF_LINE.match(line) for line in body)
+
+
+def test_a_saved_live_dump_decodes_as_the_live_report_does(wine, bin_dir, report_json, tmp_path):
+    dump = tmp_path / "this-machine.txt"
+    dump.write_text(wine.run(bin_dir / "cpureport.exe", "--raw", "--all-processors").stdout)
+    done = wine.run(bin_dir / "cpureport.exe", "--input", dump, "--json")
+    assert done.returncode == 0, done.stderr
+    saved = json.loads(done.stdout)
+    # What depends on the registers alone is the same; counts come from the
+    # operating system live, and from the APIC IDs in a dump.
+    for key in ("vendor", "brand", "family", "model", "stepping", "hypervisor", "features", "invariant_tsc"):
+        assert saved[key] == report_json[key], key
+    assert [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in saved["caches"]] == \
+        [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in report_json["caches"]]
+    assert saved["tsc_mhz"] is None
