@@ -46,7 +46,8 @@ public:
         }
     }
 
-    void leaf(uint32_t leaf) {
+    // One leaf with every subleaf it defines.
+    void leaf_with_subleaves(uint32_t leaf) {
         switch (leaf) {
             case 0x4:
             case 0x8000001D:
@@ -86,7 +87,7 @@ public:
             list(first, 0);
             return;
         }
-        for (uint32_t l = first; l <= cpu_.readable_max(which); ++l) leaf(l);
+        for (uint32_t l = first; l <= cpu_.readable_max(which); ++l) leaf_with_subleaves(l);
     }
 
     std::vector<LeafAnswer> answers_;

@@ -3,6 +3,7 @@
 import json
 import os
 import re
+import subprocess
 
 import pytest
 
@@ -133,3 +134,16 @@ def test_a_saved_live_dump_decodes_as_the_live_report_does(wine, bin_dir, report
     assert [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in saved["caches"]] == \
         [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in report_json["caches"]]
     assert saved["tsc_mhz"] is None
+
+
+def test_a_terminal_is_told_while_the_second_passes_and_stdout_stays_clean(wine, tmp_path, bin_dir):
+    # script(1) gives the program a terminal; Wine makes it a console, and
+    # paints the note with escape sequences (spaces as cursor moves).
+    out, typescript = tmp_path / "out.json", tmp_path / "typescript"
+    command = f"{wine.wrapper} {wine.prefix} {bin_dir / 'cpureport.exe'} --json > {out}"
+    done = subprocess.run(["script", "-qec", command, str(typescript)], capture_output=True, timeout=120,
+                          stdin=subprocess.DEVNULL)
+    assert done.returncode == 0, done.stderr
+    shown = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\s", b"", typescript.read_bytes())
+    assert b"cpureport:measuringtheTSCrateforonesecond" in shown
+    assert json.loads(out.read_text())["tsc_mhz"] > 0
