@@ -201,7 +201,10 @@ class DllEmulator:
         uc.reg_write(UC_X86_REG_RAX if self.is64 else UC_X86_REG_EAX, 1 if ok else 0)
 
     def _on_write(self, uc, access, address, size, value, _):
-        self._writes.append((address, size))
+        # The DLL's own stores only: the return stub's store of a float
+        # result is the host's.
+        if self.text_start <= uc.reg_read(UC_X86_REG_RIP if self.is64 else UC_X86_REG_EIP) < self.text_end:
+            self._writes.append((address, size))
 
     def _event(self, kind, value):
         self._events.append(Event(kind, value, self._instructions))
