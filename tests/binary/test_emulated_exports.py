@@ -1,9 +1,12 @@
 """The exports executed instruction by instruction, with CPUID, RDTSC and the
 performance counter under the test's control."""
 
+import pefile
 import pytest
+from unicorn import UcError
 
-from emulator import (DATA_BASE, STACK_BASE, FENCES, ClockModel, cpuid_answer, expected_mhz, float32)
+from emulator import (DATA_BASE, STACK_BASE, FENCES, ClockModel, DllEmulator, ImageCannotMove, cpuid_answer,
+                      expected_mhz, float32)
 
 CALLS = [("cpuid", "none"), ("rdtsc", "int64"), ("ProcSpeedCalc", "float")]
 FENCE_NAMES = set(FENCES.values())
@@ -50,13 +53,53 @@ def test_exports_resolve_by_ordinal_to_the_named_code(emu, name, returns):
 @pytest.mark.parametrize("reason", [0, 1, 2, 3], ids=["process_detach", "process_attach",
                                                        "thread_attach", "thread_detach"])
 def test_dll_main_accepts_every_reason_and_touches_nothing(emu, is64, reason):
-    result = emu.call(emu.entry, [0x10000000, reason, 0], returns="int")
+    result = emu.call(emu.entry, [emu.base, reason, 0], returns="int")
     assert result.value == 1
     # WINAPI: on x86 the callee pops its three arguments.
     assert result.sp_after == result.entry_sp + (8 if is64 else 4 + 12)
     assert result.events == []
     assert result.writes == []
     assert all(result.saved_ok.values())
+
+
+def _without_relocations(dll_path, tmp_path, flag_stripped=False):
+    """The shipped image with its relocation table cut off. The linker always
+    writes one for a DLL (--disable-reloc-section only drops DYNAMICBASE), so
+    no build of the sources gives this image: the test makes it."""
+    pe = pefile.PE(dll_path)
+    relocations = pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
+    relocations.VirtualAddress = relocations.Size = 0
+    if flag_stripped:
+        pe.FILE_HEADER.Characteristics |= pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_RELOCS_STRIPPED"]
+    stripped = tmp_path / "cpuprobe.dll"
+    pe.write(str(stripped))
+    return stripped, pe
+
+
+def test_32_bit_image_runs_moved_only_through_its_relocations(dll_path, is64, tmp_path):
+    # The emulator maps the image away from its preferred base, as ASLR does,
+    # and applies its relocations. Without them the 32-bit code still calls
+    # its imports through the preferred base's import table, which is not
+    # there: the first absolute address it uses faults.
+    if is64:
+        pytest.skip("x64 code addresses its data RIP-relative: it has nothing to relocate")
+    stripped, pe = _without_relocations(dll_path, tmp_path)
+    emu = DllEmulator(stripped)
+    assert emu.base != emu.preferred_base
+    emu.clock = ClockModel(frequency=1000, step=100)
+    with pytest.raises(UcError):
+        emu.call(emu.exports["ProcSpeedCalc"], [], returns="float")
+    image_size = pe.OPTIONAL_HEADER.SizeOfImage
+    assert emu.unmapped_access is not None
+    assert emu.preferred_base <= emu.unmapped_access < emu.preferred_base + image_size, \
+        f"faulted at {emu.unmapped_access:#x}, not inside the image at its preferred base"
+
+
+def test_image_flagged_without_relocations_is_not_moved(dll_path, tmp_path):
+    # Windows will not load such an image anywhere but its preferred base.
+    stripped, _ = _without_relocations(dll_path, tmp_path, flag_stripped=True)
+    with pytest.raises(ImageCannotMove):
+        DllEmulator(stripped)
 
 
 # -- cpuid --------------------------------------------------------------------
