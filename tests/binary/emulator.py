@@ -262,9 +262,9 @@ class DllEmulator:
     def read_block(self):
         return struct.unpack("<4I", self.uc.mem_read(DATA_BASE, 16))
 
-    def call(self, address, args=(), returns="int", stdcall_bytes=0):
+    def call(self, address, args=(), returns="int"):
         """Calls `address` as a host would; `returns` is int, int64, float or
-        none. `stdcall_bytes` is what the callee pops (DllMain's 12 on x86)."""
+        none."""
         self._events, self._writes, self._instructions = [], [], 0
         self.unmapped_access = None
         uc = self.uc
