@@ -13,6 +13,7 @@ Exit status: 0 when every variant was caught, 1 otherwise.
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -24,6 +25,9 @@ from dll_build import ROOT, build_dll, copy_sources
 
 TESTS = [Path(__file__).parent / "test_pe_image.py", Path(__file__).parent / "test_emulated_exports.py"]
 TOOLCHAINS = {"win32": "cmake/toolchain-mingw-i686.cmake", "win64": "cmake/toolchain-mingw-x86_64.cmake"}
+
+# The version the resource must carry, from the same line CMake reads.
+PROJECT_VERSION = re.search(r"project\(cpuprobe VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 
 # name: (file, text to replace, replacement)
 MUTANTS = {
@@ -105,13 +109,17 @@ MUTANTS = {
     "version_string_changed": ("Dlls/cpuprobe_version.h.in",
                                "\"@PROJECT_VERSION_MAJOR@, @PROJECT_VERSION_MINOR@",
                                "\"@PROJECT_VERSION_MAJOR@.@PROJECT_VERSION_MINOR@"),
+    "version_numbers_swapped": ("Dlls/cpuprobe_version.h.in",
+                                "@PROJECT_VERSION_PATCH@,@PROJECT_VERSION_TWEAK@",
+                                "@PROJECT_VERSION_TWEAK@,@PROJECT_VERSION_PATCH@"),
 }
 
 
 def failed_tests(dll, work, platform):
     report = work / f"results-{platform}.xml"
     subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", *map(str, TESTS),
-                    "--dll", str(dll), f"--junitxml={report}"], capture_output=True, text=True,
+                    "--dll", str(dll), "--platform", platform, "--project-version", PROJECT_VERSION,
+                    f"--junitxml={report}"], capture_output=True, text=True,
                    cwd=Path(__file__).parent)
     failed = []
     for case in ElementTree.parse(report).iter("testcase"):
