@@ -218,9 +218,9 @@ def test_deadline_is_first_reading_plus_frequency_wrapped_and_compared_unsigned(
 
 
 WINDOWS = [
-    # counter frequency, reading step: neither a whole number of thousands
-    # nor a step that divides the frequency, so the last reading lands past
-    # the deadline by a different amount in each row.
+    # counter frequency, reading step. No step divides its frequency, so
+    # the last reading lands past the deadline; the first three frequencies
+    # are not whole thousands, and their steps are small enough to show it.
     (1_001, 2),
     (2_999, 7),
     (3_579_545, 1_000),  # the ACPI PM timer: 3,580 readings
