@@ -2,11 +2,11 @@
 
 The image is mapped away from its preferred base and its base relocations
 applied, as the Windows loader does when ASLR moves it; its KERNEL32 imports
-point at stubs whose behaviour the test chooses, and CPUID and RDTSC are answered by
-the test. Every call goes in as a host's would (cdecl on x86, the Microsoft
-convention on x64) and returns through a stub that hands back the result
-from where the convention puts it, so a wrong convention shows as a wrong
-stack, a clobbered register or a lost result.
+point at stubs whose behaviour the test chooses, and CPUID and RDTSC are
+answered by the test. Every call goes in as a host's would (cdecl on x86,
+the Microsoft convention on x64) and returns through a stub that hands back
+the result from where the convention puts it, so a wrong convention shows as
+a wrong stack, a clobbered register or a lost result.
 """
 
 import ctypes
