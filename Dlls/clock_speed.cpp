@@ -6,8 +6,8 @@
 
 namespace {
 
-// Counts per microsecond is MHz when the window is exactly one second.
-constexpr double kCountsPerMegaCount = 1000000.0;
+// Counts in a one-second window over this are counts per microsecond: MHz.
+constexpr double kMicrosecondsPerSecond = 1000000.0;
 
 uint64_t read_performance_counter() {
     LARGE_INTEGER now{};
@@ -39,5 +39,5 @@ extern "C" float CPUPROBE_CALL ProcSpeedCalc(void) {
 
     const double elapsed = static_cast<double>(static_cast<int64_t>(second_count)) -
                            static_cast<double>(static_cast<int64_t>(first_count));
-    return static_cast<float>(elapsed / kCountsPerMegaCount);
+    return static_cast<float>(elapsed / kMicrosecondsPerSecond);
 }

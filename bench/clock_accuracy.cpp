@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
+#include "concurrent_calls.h"
+
 namespace bench {
 namespace {
 
 constexpr int kSequentialCalls = 5;
-constexpr int kConcurrentCalls = 4;
+constexpr std::size_t kConcurrentCalls = 4;
 
 long long counter_now() {
     LARGE_INTEGER now;
@@ -18,19 +22,6 @@ long long counter_frequency() {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     return f.QuadPart;
-}
-
-struct ConcurrentCall {
-    CPUPROBE_PROCSPEEDCALC_FN fn;
-    HANDLE start;
-    double mhz;
-};
-
-DWORD WINAPI call_when_started(void *arg) {
-    auto *call = static_cast<ConcurrentCall *>(arg);
-    WaitForSingleObject(call->start, INFINITE);
-    call->mhz = call->fn();
-    return 0;
 }
 
 }  // namespace
@@ -45,20 +36,9 @@ ClockRun measure_clock(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc) {
         run.beyond_second_ms.push_back((double(after - before) / frequency - 1.0) * 1000.0);
     }
 
-    HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ConcurrentCall calls[kConcurrentCalls];
-    HANDLE threads[kConcurrentCalls];
-    for (int i = 0; i < kConcurrentCalls; ++i) {
-        calls[i] = {proc_speed_calc, start, 0.0};
-        threads[i] = CreateThread(nullptr, 0, call_when_started, &calls[i], 0, nullptr);
+    for (const float mhz : cpuprobe_test::call_proc_speed_calc_concurrently(proc_speed_calc, kConcurrentCalls)) {
+        run.concurrent_mhz.push_back(mhz);
     }
-    SetEvent(start);
-    WaitForMultipleObjects(kConcurrentCalls, threads, TRUE, INFINITE);
-    for (int i = 0; i < kConcurrentCalls; ++i) {
-        CloseHandle(threads[i]);
-        run.concurrent_mhz.push_back(calls[i].mhz);
-    }
-    CloseHandle(start);
     return run;
 }
 

@@ -3,7 +3,8 @@
 # test every preset, with warnings as errors. The native preset tests the
 # pure libraries under the sanitizers; the 32-bit preset proves its DLL by
 # image inspection and emulation; the 64-bit preset also runs everything
-# under Wine.
+# under Wine; then the mutation run shows the binary suite catches broken
+# DLLs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,4 +20,9 @@ for preset in native win32 win64; do
         status=1
     fi
 done
+
+# The mutation run takes minutes, so the everyday presets leave it out. It
+# builds its own broken variants of the DLL for both targets.
+echo "== mutation"
+ctest --preset mutation || status=1
 exit $status

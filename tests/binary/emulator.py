@@ -1,11 +1,12 @@
 """Runs cpuprobe.dll's exports instruction by instruction in Unicorn.
 
-The image is mapped at its preferred base, its KERNEL32 imports point at
-stubs whose behaviour the test chooses, and CPUID and RDTSC are answered by
-the test. Every call goes in as a host's would (cdecl on x86, the Microsoft
-convention on x64) and returns through a stub that hands back the result
-from where the convention puts it, so a wrong convention shows as a wrong
-stack, a clobbered register or a lost result.
+The image is mapped away from its preferred base and its base relocations
+applied, as the Windows loader does when ASLR moves it; its KERNEL32 imports
+point at stubs whose behaviour the test chooses, and CPUID and RDTSC are
+answered by the test. Every call goes in as a host's would (cdecl on x86,
+the Microsoft convention on x64) and returns through a stub that hands back
+the result from where the convention puts it, so a wrong convention shows as
+a wrong stack, a clobbered register or a lost result.
 """
 
 import ctypes
@@ -13,15 +14,23 @@ import struct
 from dataclasses import dataclass
 
 import pefile
-from unicorn import (UC_ARCH_X86, UC_HOOK_CODE, UC_HOOK_MEM_WRITE, UC_MODE_32,
-                     UC_MODE_64, Uc)
+from unicorn import (UC_ARCH_X86, UC_HOOK_CODE, UC_HOOK_MEM_UNMAPPED, UC_HOOK_MEM_WRITE,
+                     UC_MODE_32, UC_MODE_64, Uc)
 from unicorn import unicorn as _uc_internals
 from unicorn.x86_const import *  # noqa: F401,F403  (register ids)
 
+RELOCATION = pefile.RELOCATION_TYPE
 PAGE = 0x1000
 STACK_BASE, STACK_SIZE = 0x00200000, 0x00100000
 STUB_BASE = 0x00100000  # import stubs, then the return stub
 DATA_BASE = 0x00180000  # caller-owned memory (the CpuidRegisters block)
+
+# Where the image goes instead of its preferred base: a multiple of the 64 KiB
+# allocation granularity, clear of the stack, stubs and data above, and (on
+# x64) above 4 GiB like a high-entropy ASLR base.
+MOVED_BASE_32 = 0x10000000
+MOVED_BASE_64 = 0x7FF6_1234_0000
+MOVE_AGAIN = 0x01000000  # should the preferred base be the one above
 
 IMPORT_STUB_SPACING = 0x10
 RETURN_STUB = STUB_BASE + 0x800
@@ -52,6 +61,11 @@ def cpuid_answer(leaf, subleaf):
     misplaced register cannot go unnoticed."""
     return tuple((leaf * 0x9E3779B1 + subleaf * 0x85EBCA77 + (k + 1) * 0xC2B2AE3D) & 0xFFFFFFFF
                  for k in range(4))
+
+
+class ImageCannotMove(Exception):
+    """The image says its relocations were stripped, so it runs only at its
+    preferred base; the Windows loader refuses it anywhere else."""
 
 
 @dataclass
@@ -105,7 +119,13 @@ class DllEmulator:
     def __init__(self, path):
         self.pe = pefile.PE(path)
         self.is64 = self.pe.FILE_HEADER.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]
-        self.base = self.pe.OPTIONAL_HEADER.ImageBase
+        self.preferred_base = self.pe.OPTIONAL_HEADER.ImageBase
+        self.base = MOVED_BASE_64 if self.is64 else MOVED_BASE_32
+        if self.base == self.preferred_base:
+            self.base += MOVE_AGAIN
+        if self.pe.FILE_HEADER.Characteristics & pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_RELOCS_STRIPPED"]:
+            raise ImageCannotMove(f"{path}: relocations stripped, cannot leave {self.preferred_base:#x}")
+        self.unmapped_access = None
         self.exports = {}
         self.ordinals = {}
         for symbol in self.pe.DIRECTORY_ENTRY_EXPORT.symbols:
@@ -126,6 +146,7 @@ class DllEmulator:
         uc.mem_write(self.base, self.pe.header)
         for section in self.pe.sections:
             uc.mem_write(self.base + section.VirtualAddress, section.get_data())
+        self._relocate(uc)
         uc.mem_map(STACK_BASE, STACK_SIZE)
         uc.mem_map(STUB_BASE, PAGE)
         uc.mem_map(DATA_BASE, PAGE)
@@ -139,7 +160,8 @@ class DllEmulator:
                 name = imported.name.decode()
                 self.import_stubs[stub] = name
                 uc.mem_write(stub, b"\xc3" if self.is64 else b"\xc2\x04\x00")
-                uc.mem_write(imported.address, struct.pack("<Q" if self.is64 else "<I", stub))
+                slot = self.base + imported.address - self.preferred_base  # pefile gives preferred-base VAs
+                uc.mem_write(slot, struct.pack("<Q" if self.is64 else "<I", stub))
                 stub += IMPORT_STUB_SPACING
 
         text = next(s for s in self.pe.sections if s.Characteristics & 0x20000000)
@@ -148,7 +170,26 @@ class DllEmulator:
         uc.hook_add(UC_HOOK_CODE, self._on_dll_instruction, begin=self.text_start, end=self.text_end - 1)
         uc.hook_add(UC_HOOK_CODE, self._on_import, begin=STUB_BASE, end=RETURN_STUB - 1)
         uc.hook_add(UC_HOOK_MEM_WRITE, self._on_write)
+        uc.hook_add(UC_HOOK_MEM_UNMAPPED, self._on_unmapped)
         self.uc = uc
+
+    def _relocate(self, uc):
+        """Adds the distance moved to every address the relocation table
+        lists. An image without the table is mapped as it is: right for code
+        that holds no absolute address (x64's), wrong for any that does."""
+        delta = self.base - self.preferred_base
+        sizes = {RELOCATION["IMAGE_REL_BASED_HIGHLOW"]: ("<I", 0xFFFFFFFF),
+                 RELOCATION["IMAGE_REL_BASED_DIR64"]: ("<Q", 0xFFFFFFFFFFFFFFFF)}
+        for block in getattr(self.pe, "DIRECTORY_ENTRY_BASERELOC", []):
+            for entry in block.entries:
+                if entry.type == RELOCATION["IMAGE_REL_BASED_ABSOLUTE"]:
+                    continue  # pads a block to a 32-bit boundary
+                if entry.type not in sizes:
+                    raise AssertionError(f"relocation type {entry.type} at {entry.rva:#x} not expected here")
+                fmt, mask = sizes[entry.type]
+                address = self.base + entry.rva
+                value = struct.unpack(fmt, uc.mem_read(address, struct.calcsize(fmt)))[0]
+                uc.mem_write(address, struct.pack(fmt, (value + delta) & mask))
 
     # -- hooks --------------------------------------------------------------
     def _on_dll_instruction(self, uc, address, size, _):
@@ -200,8 +241,15 @@ class DllEmulator:
             uc.reg_write(reg, SCRAMBLE if self.is64 else SCRAMBLE & 0xFFFFFFFF)
         uc.reg_write(UC_X86_REG_RAX if self.is64 else UC_X86_REG_EAX, 1 if ok else 0)
 
+    def _on_unmapped(self, uc, access, address, size, value, _):
+        self.unmapped_access = address  # the call then stops with a UcError
+        return False
+
     def _on_write(self, uc, access, address, size, value, _):
-        self._writes.append((address, size))
+        # The DLL's own stores only: the return stub's store of a float
+        # result is the host's.
+        if self.text_start <= uc.reg_read(UC_X86_REG_RIP if self.is64 else UC_X86_REG_EIP) < self.text_end:
+            self._writes.append((address, size))
 
     def _event(self, kind, value):
         self._events.append(Event(kind, value, self._instructions))
@@ -214,10 +262,11 @@ class DllEmulator:
     def read_block(self):
         return struct.unpack("<4I", self.uc.mem_read(DATA_BASE, 16))
 
-    def call(self, address, args=(), returns="int", stdcall_bytes=0):
+    def call(self, address, args=(), returns="int"):
         """Calls `address` as a host would; `returns` is int, int64, float or
-        none. `stdcall_bytes` is what the callee pops (DllMain's 12 on x86)."""
+        none."""
         self._events, self._writes, self._instructions = [], [], 0
+        self.unmapped_access = None
         uc = self.uc
         stop = self._write_return_stub(returns)
 

@@ -3,7 +3,8 @@
 
 Builds deliberately broken variants of the library for both targets, runs
 the PE-image and emulation tests on each, and prints which tests failed. A
-variant that no test catches ("SURVIVED") is a hole in the suite.
+variant that no test catches ("SURVIVED") is a hole in the suite; one that
+does not build is an error in the variant, not a catch.
 
 Usage: tests/binary/mutants.py [--jobs N] [NAME ...]
 Exit status: 0 when every variant was caught, 1 otherwise.
@@ -12,6 +13,7 @@ Exit status: 0 when every variant was caught, 1 otherwise.
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +25,9 @@ from dll_build import ROOT, build_dll, copy_sources
 
 TESTS = [Path(__file__).parent / "test_pe_image.py", Path(__file__).parent / "test_emulated_exports.py"]
 TOOLCHAINS = {"win32": "cmake/toolchain-mingw-i686.cmake", "win64": "cmake/toolchain-mingw-x86_64.cmake"}
+
+# The version the resource must carry, from the same line CMake reads.
+PROJECT_VERSION = re.search(r"project\(cpuprobe VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 
 # name: (file, text to replace, replacement)
 MUTANTS = {
@@ -56,11 +61,11 @@ MUTANTS = {
                            "    uint64_t now;\n    do {\n        now = read_performance_counter();\n    } while (now < deadline);",
                            "    uint64_t now = 0;\n    while (now < deadline && now != 0) now = read_performance_counter();"),
     "whole_mhz_only": ("Dlls/clock_speed.cpp",
-                       "return static_cast<float>(elapsed / kCountsPerMegaCount);",
-                       "return static_cast<float>(static_cast<int64_t>(elapsed / kCountsPerMegaCount));"),
+                       "return static_cast<float>(elapsed / kMicrosecondsPerSecond);",
+                       "return static_cast<float>(static_cast<int64_t>(elapsed / kMicrosecondsPerSecond));"),
     "kilohertz_scale": ("Dlls/clock_speed.cpp",
-                        "constexpr double kCountsPerMegaCount = 1000000.0;",
-                        "constexpr double kCountsPerMegaCount = 1000.0;"),
+                        "constexpr double kMicrosecondsPerSecond = 1000000.0;",
+                        "constexpr double kMicrosecondsPerSecond = 1000.0;"),
     "dll_main_refuses_detach": ("Dlls/dll_main.cpp",
                                 "DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }",
                                 "DllMain(HINSTANCE, DWORD reason, LPVOID) { return reason != 0; }"),
@@ -71,16 +76,50 @@ MUTANTS = {
     "high_entropy_va_disabled": ("Dlls/CMakeLists.txt", "-Wl,--high-entropy-va", "-Wl,--disable-high-entropy-va"),
     "time_stamp_inserted": ("Dlls/CMakeLists.txt", "-Wl,--no-insert-timestamp", ""),
     "extra_export": ("Dlls/cpuprobe.def", "    rdtsc         @3", "    rdtsc         @3\n    DllMain       @4"),
+    # The window must be one frequency's worth of counts exactly, and the
+    # result the TSC counts over the whole window, however far the last
+    # counter reading overshot it.
+    "deadline_whole_thousands": ("Dlls/clock_speed.cpp",
+                                 "read_performance_counter() + static_cast<uint64_t>(frequency.QuadPart);",
+                                 # 32-bit division: a 64-bit one would need libgcc, which the DLL does not link.
+                                 "read_performance_counter() + static_cast<uint32_t>(frequency.QuadPart) / 1000u * 1000u;"),
+    "overshoot_corrected": ("Dlls/clock_speed.cpp",
+                            "return static_cast<float>(elapsed / kMicrosecondsPerSecond);",
+                            "const uint64_t waited = now - (deadline - static_cast<uint64_t>(frequency.QuadPart));\n"
+                            "    return static_cast<float>(elapsed * static_cast<double>(frequency.QuadPart) /\n"
+                            "                              static_cast<double>(static_cast<int64_t>(waited)) / kMicrosecondsPerSecond);"),
+    # State kept between calls, in .data rather than .bss.
+    "frequency_cached_in_static": ("Dlls/clock_speed.cpp",
+                                   "    LARGE_INTEGER frequency{};\n    if (!QueryPerformanceFrequency(&frequency)) {\n"
+                                   "        return 0.0f;  // no high-resolution counter: nothing to time against\n    }",
+                                   "    static LONGLONG cached_frequency = -1;\n    LARGE_INTEGER frequency{};\n"
+                                   "    if (cached_frequency == -1) {\n"
+                                   "        if (!QueryPerformanceFrequency(&frequency)) return 0.0f;\n"
+                                   "        cached_frequency = frequency.QuadPart;\n    }\n"
+                                   "    frequency.QuadPart = cached_frequency;"),
+    # Differ only in states no machine reaches in practice (a counter about to
+    # wrap, a TSC past 2^63), but they are what the library does.
+    "wrap_safe_deadline": ("Dlls/clock_speed.cpp",
+                           "} while (now < deadline);",
+                           "} while (static_cast<int64_t>(now - deadline) < 0);"),
+    "counts_converted_unsigned": ("Dlls/clock_speed.cpp",
+                                  "static_cast<double>(static_cast<int64_t>(second_count)) -\n"
+                                  "                           static_cast<double>(static_cast<int64_t>(first_count));",
+                                  "static_cast<double>(second_count) - static_cast<double>(first_count);"),
     "version_string_changed": ("Dlls/cpuprobe_version.h.in",
                                "\"@PROJECT_VERSION_MAJOR@, @PROJECT_VERSION_MINOR@",
                                "\"@PROJECT_VERSION_MAJOR@.@PROJECT_VERSION_MINOR@"),
+    "version_numbers_swapped": ("Dlls/cpuprobe_version.h.in",
+                                "@PROJECT_VERSION_PATCH@,@PROJECT_VERSION_TWEAK@",
+                                "@PROJECT_VERSION_TWEAK@,@PROJECT_VERSION_PATCH@"),
 }
 
 
 def failed_tests(dll, work, platform):
     report = work / f"results-{platform}.xml"
     subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", *map(str, TESTS),
-                    "--dll", str(dll), f"--junitxml={report}"], capture_output=True, text=True,
+                    "--dll", str(dll), "--platform", platform, "--project-version", PROJECT_VERSION,
+                    f"--junitxml={report}"], capture_output=True, text=True,
                    cwd=Path(__file__).parent)
     failed = []
     for case in ElementTree.parse(report).iter("testcase"):
@@ -101,8 +140,11 @@ def run_mutant(name, keep):
         target.write_text(text.replace(old, new, 1))
         results = {}
         for platform in TOOLCHAINS:
-            dll, _ = build_dll(tree, work / f"build-{platform}", tree / TOOLCHAINS[platform])
-            results[platform] = ["(does not build)"] if dll is None else failed_tests(dll, work, platform)
+            dll, log = build_dll(tree, work / f"build-{platform}", tree / TOOLCHAINS[platform])
+            if dll is None:
+                # A variant that does not build proves nothing about the tests.
+                return name, {"error": f"does not build for {platform}:\n{log[-1500:]}"}
+            results[platform] = failed_tests(dll, work, platform)
         return name, results
     finally:
         if not keep:

@@ -7,9 +7,9 @@ DLL_CHARACTERISTICS = pefile.DLL_CHARACTERISTICS
 SECTION = pefile.SECTION_CHARACTERISTICS
 
 
-def test_machine_and_dll_flag_match_the_build(pe, is64, dll_path):
+def test_machine_and_dll_flag_match_the_build(pe, is64, platform):
     machine = pe.FILE_HEADER.Machine
-    expected = "IMAGE_FILE_MACHINE_AMD64" if "win64" in dll_path else "IMAGE_FILE_MACHINE_I386"
+    expected = {"win32": "IMAGE_FILE_MACHINE_I386", "win64": "IMAGE_FILE_MACHINE_AMD64"}[platform]
     assert machine == pefile.MACHINE_TYPE[expected]
     assert pe.FILE_HEADER.Characteristics & pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_DLL"]
     assert pe.OPTIONAL_HEADER.Magic == (0x20B if is64 else 0x10B)
@@ -52,11 +52,14 @@ def _string_tables(pe):
     return []
 
 
-def test_version_resource_fixed_part(pe):
+def test_version_resource_fixed_part(pe, project_version):
+    major, minor, patch, tweak = project_version
     fixed = pe.VS_FIXEDFILEINFO[0]
     assert fixed.Signature == 0xFEEF04BD
-    assert (fixed.FileVersionMS, fixed.FileVersionLS) == ((3 << 16) | 0, (5001 << 16) | 0)
-    assert (fixed.ProductVersionMS, fixed.ProductVersionLS) == ((3 << 16) | 0, (5001 << 16) | 0)
+    # Two numbers to a 32-bit word, the first in the high half.
+    words = ((major << 16) | minor, (patch << 16) | tweak)
+    assert (fixed.FileVersionMS, fixed.FileVersionLS) == words
+    assert (fixed.ProductVersionMS, fixed.ProductVersionLS) == words
     assert fixed.FileFlagsMask == 0x17
     assert fixed.FileFlags == 0
     assert fixed.FileOS == 4
@@ -65,14 +68,16 @@ def test_version_resource_fixed_part(pe):
     assert (fixed.FileDateMS, fixed.FileDateLS) == (0, 0)
 
 
-def test_version_resource_strings_and_translation(pe):
+def test_version_resource_strings_and_translation(pe, project_version):
     tables = _string_tables(pe)
     assert [t.LangID for t in tables] == [b"040904b0"]
     entries = tables[0].entries
     assert list(entries) == [b"CompanyName", b"FileDescription", b"FileVersion", b"InternalName",
                              b"LegalCopyright", b"OriginalFilename", b"ProductName", b"ProductVersion"]
-    assert entries[b"FileVersion"] == b"3, 0, 5001, 0"
-    assert entries[b"ProductVersion"] == b"3, 0, 5001, 0"
+    # The resource compiler's own form, "3, 0, 5001, 0", as Explorer shows it.
+    text = ", ".join(str(n) for n in project_version).encode()
+    assert entries[b"FileVersion"] == text
+    assert entries[b"ProductVersion"] == text
     assert entries[b"OriginalFilename"] == b"cpuprobe.dll"
     assert all(entries[k] for k in entries), "every string has a value"
 

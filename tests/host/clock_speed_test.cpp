@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "concurrent_calls.h"
 #include "loaded_library.h"
 #include "reference_instructions.h"
 
@@ -30,17 +32,6 @@ double estimate_tsc_mhz() {
     const uint64_t tsc_end = reference_rdtsc();
     const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
     return double(tsc_end - tsc_start) / seconds / 1e6;
-}
-
-struct Call {
-    CPUPROBE_PROCSPEEDCALC_FN fn;
-    float mhz;
-};
-
-DWORD WINAPI measure_on_thread(void *arg) {
-    auto *call = static_cast<Call *>(arg);
-    call->mhz = call->fn();
-    return 0;
 }
 
 struct ProbeRun {
@@ -112,19 +103,12 @@ TEST(ProcSpeedCalc, AgreesWithAnIndependentEstimateAndKeepsItsFraction) {
 
 TEST(ProcSpeedCalc, ConcurrentCallersEachGetASaneResult) {
     LoadedLibrary lib;
-    constexpr int kThreads = 4;
-    Call calls[kThreads];
-    HANDLE threads[kThreads];
-    for (int i = 0; i < kThreads; ++i) {
-        calls[i] = {lib.proc_speed_calc, 0.0f};
-        threads[i] = CreateThread(nullptr, 0, measure_on_thread, &calls[i], 0, nullptr);
-        ASSERT_NE(threads[i], nullptr);
-    }
-    WaitForMultipleObjects(kThreads, threads, TRUE, INFINITE);
-    for (HANDLE t : threads) CloseHandle(t);
+    constexpr std::size_t kThreads = 4;
+    const std::vector<float> results = call_proc_speed_calc_concurrently(lib.proc_speed_calc, kThreads);
+    ASSERT_EQ(results.size(), kThreads) << "not every thread could be started";
 
     const double estimate = estimate_tsc_mhz();
-    for (const Call &call : calls) EXPECT_NEAR(call.mhz, estimate, estimate * kSaneRelativeError);
+    for (const float mhz : results) EXPECT_NEAR(mhz, estimate, estimate * kSaneRelativeError);
 }
 
 }  // namespace

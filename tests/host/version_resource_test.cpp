@@ -1,12 +1,26 @@
 // The version resource as installers and Explorer read it.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "loaded_library.h"
 
 namespace cpuprobe_test {
 namespace {
+
+// MAJOR,MINOR,PATCH,TWEAK from project() in the top CMakeLists.txt.
+constexpr unsigned kVersion[4] = {CPUPROBE_EXPECTED_VERSION};
+
+// Two numbers to a 32-bit word, the first in the high half.
+constexpr DWORD version_word(unsigned high, unsigned low) { return (high << 16) | low; }
+
+// The resource compiler's own form, "3, 0, 5001, 0", as Explorer shows it.
+std::wstring version_text() {
+    std::wstring text;
+    for (unsigned part : kVersion) text += (text.empty() ? L"" : L", ") + std::to_wstring(part);
+    return text;
+}
 
 class VersionResource : public testing::Test {
 protected:
@@ -35,10 +49,10 @@ TEST_F(VersionResource, FixedPartCarriesVersionFlagsAndType) {
     const auto *fixed = query<VS_FIXEDFILEINFO>(L"\\");
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, (3u << 16) | 0u);
-    EXPECT_EQ(fixed->dwFileVersionLS, (5001u << 16) | 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, (3u << 16) | 0u);
-    EXPECT_EQ(fixed->dwProductVersionLS, (5001u << 16) | 0u);
+    EXPECT_EQ(fixed->dwFileVersionMS, version_word(kVersion[0], kVersion[1]));
+    EXPECT_EQ(fixed->dwFileVersionLS, version_word(kVersion[2], kVersion[3]));
+    EXPECT_EQ(fixed->dwProductVersionMS, version_word(kVersion[0], kVersion[1]));
+    EXPECT_EQ(fixed->dwProductVersionLS, version_word(kVersion[2], kVersion[3]));
     EXPECT_EQ(fixed->dwFileFlagsMask, 0x17u);
     EXPECT_EQ(fixed->dwFileFlags, 0u);
     EXPECT_EQ(fixed->dwFileOS, 4u);    // 32-bit Windows
@@ -60,7 +74,7 @@ TEST_F(VersionResource, StringTableIsUsEnglishUnicodeWithBothVersionStrings) {
         const std::wstring path = std::wstring(L"\\StringFileInfo\\040904b0\\") + key;
         const auto *text = query<wchar_t>(path.c_str());
         ASSERT_NE(text, nullptr) << "missing " << testing::PrintToString(std::wstring(key));
-        EXPECT_EQ(std::wstring(text), L"3, 0, 5001, 0");
+        EXPECT_EQ(std::wstring(text), version_text());
     }
     for (const wchar_t *key : {L"CompanyName", L"FileDescription", L"InternalName", L"LegalCopyright",
                                L"OriginalFilename", L"ProductName"}) {
