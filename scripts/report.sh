@@ -9,6 +9,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh >&2
 for preset in win32 win64; do
     cmake --preset "$preset" >&2
-    cmake --build --preset "$preset" --parallel >&2
+    cmake --build --preset "$preset" --parallel "$(nproc)" >&2
 done
 exec cmake/wine-run.sh build/win64/wineprefix build/win64/bin/cpureport.exe "$@"

@@ -13,7 +13,7 @@ status=0
 for preset in native win32 win64; do
     echo "== $preset"
     if cmake --preset "$preset" -DCPUPROBE_WERROR=ON &&
-        cmake --build --preset "$preset" --parallel &&
+        cmake --build --preset "$preset" --parallel "$(nproc)" &&
         ctest --preset "$preset"; then
         :
     else
