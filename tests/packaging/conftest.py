@@ -3,6 +3,9 @@ from pathlib import Path
 
 import pytest
 
+# The release checks take other options and run as a test of their own.
+collect_ignore = ["release"]
+
 
 def pytest_addoption(parser):
     parser.addoption("--build-dir", required=True)

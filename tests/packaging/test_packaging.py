@@ -11,6 +11,7 @@ import pefile
 import pytest
 
 from conftest import host_cpu_vendor, run
+from pe_sections import debug_sections
 
 HERE = Path(__file__).parent
 
@@ -28,31 +29,12 @@ def test_install_lays_out_the_documented_files(installed, options):
     assert "MIT License" in (installed / "share/doc/cpuprobe/LICENSE").read_text()
 
 
-def _section_names(exe):
-    """Section names as the linker wrote them; long ones (.debug_info,
-    .eh_frame) live in the COFF string table, the header holds "/offset"."""
-    pe = pefile.PE(str(exe))
-    strings = pe.FILE_HEADER.PointerToSymbolTable + 18 * pe.FILE_HEADER.NumberOfSymbols
-    names = []
-    for section in pe.sections:
-        name = section.Name.rstrip(b"\0")
-        if name.startswith(b"/"):
-            start = strings + int(name[1:])
-            name = pe.__data__[start:pe.__data__.find(b"\0", start)]
-        names.append(name.decode())
-    return names
-
-
-def _debug_sections(exe):
-    return [name for name in _section_names(exe) if name.startswith(".debug")]
-
-
 def test_install_strip_strips_cpureport_and_leaves_the_dll_alone(options, tmp_path):
     # strip would rewrite the DLL's time stamp and checksum: it must stay the built bytes.
     run("cmake", "--install", options["build"], "--prefix", tmp_path, "--strip")
     assert (tmp_path / "bin/cpuprobe.dll").read_bytes() == (options["build"] / "bin/cpuprobe.dll").read_bytes()
-    assert _debug_sections(options["build"] / "bin/cpureport.exe"), "the fixture: a build with debug data"
-    assert _debug_sections(tmp_path / "bin/cpureport.exe") == []
+    assert debug_sections(options["build"] / "bin/cpureport.exe"), "the fixture: a build with debug data"
+    assert debug_sections(tmp_path / "bin/cpureport.exe") == []
 
 
 def _imports_of(exe):
