@@ -43,7 +43,8 @@ string(REGEX REPLACE "^([0-9]+\\.[0-9]+\\.[0-9]+)\\.0$" "\\1" nuget_version ${ve
 set(package ${OUT_DIR}/nuget)
 file(REMOVE_RECURSE ${package})
 set(CPUPROBE_VERSION ${version})
-configure_file(${SOURCE_DIR}/packaging/nuget/cpuprobe.nuspec.in ${package}/cpuprobe.nuspec @ONLY)
+# NuGet requires the manifest inside the package to be named <id>.nuspec.
+configure_file(${SOURCE_DIR}/packaging/nuget/manifest.xml.in ${package}/cpuprobe.nuspec @ONLY)
 configure_file(${SOURCE_DIR}/packaging/nuget/content_types.xml "${package}/[Content_Types].xml" COPYONLY)
 configure_file(${SOURCE_DIR}/packaging/nuget/rels.xml ${package}/_rels/.rels COPYONLY)
 configure_file(${SOURCE_DIR}/README.md ${package}/README.md COPYONLY)
