@@ -1,14 +1,37 @@
 /* A host that loads cpuprobe.dll at run time, as plug-in style hosts do:
- * no import library, the exports found by name. Built and run by the tests. */
+ * no import library, the exports found by name. It loads the DLL beside
+ * itself by full path, so the DLL search order cannot substitute another
+ * cpuprobe.dll. Built and run by the tests. */
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 #include <windows.h>
 
 #define CPUPROBE_NO_DLLIMPORT
 #include "cpuprobe.h"
 
+static const wchar_t kDllName[] = L"cpuprobe.dll";
+
+/* Replaces the program's own file name in its full path with kDllName. */
+static int dll_path_beside_program(wchar_t *path, DWORD capacity) {
+    DWORD length = GetModuleFileNameW(NULL, path, capacity);
+    wchar_t *name = wcsrchr(path, L'\\');
+    if (length == 0 || length >= capacity || name == NULL ||
+        (size_t)(name + 1 - path) + sizeof kDllName / sizeof kDllName[0] > capacity) {
+        return 0; /* no path, a truncated one, or no room for the name */
+    }
+    wcscpy(name + 1, kDllName);
+    return 1;
+}
+
 int main(void) {
-    HMODULE dll = LoadLibraryW(L"cpuprobe.dll");
+    wchar_t path[MAX_PATH];
+    if (!dll_path_beside_program(path, MAX_PATH)) {
+        fprintf(stderr, "cannot tell where this program lies (error %lu)\n", GetLastError());
+        return 1;
+    }
+    /* The altered search path lets the DLL's own dependencies resolve beside it. */
+    HMODULE dll = LoadLibraryExW(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (dll == NULL) {
         fprintf(stderr, "cannot load cpuprobe.dll (error %lu)\n", GetLastError());
         return 1;

@@ -12,6 +12,8 @@ packages=(
     googletest                                # sources, cross-built for Windows
     python3 python3-pytest python3-pefile python3-unicorn   # the binary-contract tests
     pkgconf                                   # checks the installed .pc file
+    llvm lld lld-16 clang-tools-14 libwine-dev  # MSVC style: llvm-dlltool, lld-link, clang-cl, Windows headers
+    mono-mcs nuget                            # the C# example and the NuGet package
     "$@"
 )
 

@@ -10,39 +10,31 @@ from pathlib import Path
 import pefile
 import pytest
 
+from conftest import host_cpu_vendor, run
+from pe_sections import debug_sections
+
 HERE = Path(__file__).parent
-
-
-def run(*args, **kwargs):
-    done = subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
-    if done.returncode != 0:
-        pytest.fail(f"{' '.join(map(str, args))} failed:\n{done.stdout}\n{done.stderr}")
-    return done
-
-
-@pytest.fixture(scope="module")
-def options(request):
-    get = request.config.getoption
-    return {"build": Path(get("--build-dir")), "toolchain": get("--toolchain"), "cc": get("--cc"),
-            "wine": get("--wine-run"), "prefix": get("--wine-prefix"), "platform": get("--platform")}
-
-
-@pytest.fixture(scope="module")
-def installed(options, tmp_path_factory):
-    prefix = tmp_path_factory.mktemp("install")
-    run("cmake", "--install", options["build"], "--prefix", prefix)
-    return prefix
 
 
 def test_install_lays_out_the_documented_files(installed, options):
     expected = ["bin/cpuprobe.dll", "bin/cpureport.exe", "include/cpuprobe.h", "lib/libcpuprobe.dll.a",
-                "lib/cpuprobe.def", "lib/cmake/cpuprobe/cpuprobeConfig.cmake",
+                "lib/cpuprobe.lib", "lib/cpuprobe.def", "lib/cmake/cpuprobe/cpuprobeConfig.cmake",
                 "lib/cmake/cpuprobe/cpuprobeConfigVersion.cmake", "lib/cmake/cpuprobe/cpuprobeTargets.cmake",
-                "lib/pkgconfig/cpuprobe.pc"]
+                "lib/pkgconfig/cpuprobe.pc", "share/doc/cpuprobe/LICENSE", "share/doc/cpuprobe/README.md",
+                "share/doc/cpuprobe/usage.md"]
     missing = [path for path in expected if not (installed / path).is_file()]
     assert missing == []
     # The installed DLL is the built one, not a relink.
     assert (installed / "bin/cpuprobe.dll").read_bytes() == (options["build"] / "bin/cpuprobe.dll").read_bytes()
+    assert "MIT License" in (installed / "share/doc/cpuprobe/LICENSE").read_text()
+
+
+def test_install_strip_strips_cpureport_and_leaves_the_dll_alone(options, tmp_path):
+    # strip would rewrite the DLL's time stamp and checksum: it must stay the built bytes.
+    run("cmake", "--install", options["build"], "--prefix", tmp_path, "--strip")
+    assert (tmp_path / "bin/cpuprobe.dll").read_bytes() == (options["build"] / "bin/cpuprobe.dll").read_bytes()
+    assert debug_sections(options["build"] / "bin/cpureport.exe"), "the fixture: a build with debug data"
+    assert debug_sections(tmp_path / "bin/cpureport.exe") == []
 
 
 def _imports_of(exe):
@@ -64,15 +56,17 @@ def _check_consumer(exe, installed, options):
     assert {("cpuprobe.dll", name) for name in ("cpuid", "rdtsc", "ProcSpeedCalc")} <= _imports_of(exe)
     output = _run_beside_dll(exe, installed, options)
     if output is not None:
-        assert output.startswith("vendor=") and "advanced=1" in output
+        assert output.startswith(f"vendor={host_cpu_vendor()} ") and "advanced=1" in output
         mhz = float(output.split("mhz=")[1])
         assert 100 < mhz < 10_000
 
 
 def test_find_package_consumer_builds_and_runs(installed, options, tmp_path):
     build = tmp_path / "consumer"
-    run("cmake", "-S", HERE / "consumer", "-B", build, f"-DCMAKE_TOOLCHAIN_FILE={options['toolchain']}",
-        f"-DCMAKE_PREFIX_PATH={installed}", "-DCMAKE_BUILD_TYPE=Release")
+    configured = run("cmake", "-S", HERE / "consumer", "-B", build, f"-DCMAKE_TOOLCHAIN_FILE={options['toolchain']}",
+                     f"-DCMAKE_PREFIX_PATH={installed}", "-DCMAKE_BUILD_TYPE=Release")
+    # MinGW consumers get the GNU import library; MSVC ones get cpuprobe.lib.
+    assert f"cpuprobe import library: {installed}/lib/libcpuprobe.dll.a" in configured.stdout
     run("cmake", "--build", build)
     _check_consumer(build / "consumer.exe", installed, options)
 
@@ -98,9 +92,10 @@ def test_a_package_of_the_other_bitness_is_not_accepted(installed, options, tmp_
 def test_cpack_makes_one_zip_with_the_installed_layout(options, tmp_path):
     run("cpack", "--config", options["build"] / "CPackConfig.cmake", "-B", tmp_path)
     zips = list(tmp_path.glob("*.zip"))
-    assert [z.name for z in zips] == [f"cpuprobe-3.0.5001.0-{options['platform']}.zip"]
+    assert [z.name for z in zips] == [f"cpuprobe-{options['version']}-{options['platform']}.zip"]
     names = set(zipfile.ZipFile(zips[0]).namelist())
-    top = f"cpuprobe-3.0.5001.0-{options['platform']}/"
+    top = f"cpuprobe-{options['version']}-{options['platform']}/"
     for path in ("bin/cpuprobe.dll", "bin/cpureport.exe", "include/cpuprobe.h", "lib/libcpuprobe.dll.a",
-                 "lib/cmake/cpuprobe/cpuprobeConfig.cmake", "lib/pkgconfig/cpuprobe.pc"):
+                 "lib/cpuprobe.lib", "lib/cmake/cpuprobe/cpuprobeConfig.cmake", "lib/pkgconfig/cpuprobe.pc",
+                 "share/doc/cpuprobe/LICENSE"):
         assert top + path in names

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes the release from both presets, installing what is missing first:
+#   build/release/cpuprobe-<version>.zip   x86/ and x64/ (DLL, cpuprobe.lib,
+#       libcpuprobe.dll.a, cpureport.exe stripped), include/, README.md,
+#       LICENSE, docs/, cpuprobe.def
+#   build/release/cpuprobe.<version>.nupkg the two DLLs as .NET native assets
+# Usage: scripts/release.sh [--build-root DIR] [--out DIR] [--no-deps]
+#   --build-root  where the win32 and win64 presets build (default: build)
+#   --out         where the release goes (default: build/release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+root=build
+out=build/release
+deps=1
+while (($#)); do
+    case $1 in
+        --build-root) root=$2; shift 2 ;;
+        --out) out=$2; shift 2 ;;
+        --no-deps) deps=; shift ;;
+        *) echo "release.sh: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+
+if [[ -n $deps ]]; then scripts/install-deps.sh; fi
+mkdir -p "$out"
+out=$(realpath "$out")
+stage=$out/stage
+rm -rf "$stage"
+for preset in win32 win64; do
+    cmake --preset "$preset" -B "$root/$preset" >/dev/null
+    # Only what ships; the tests are the test suite's business.
+    cmake --build "$root/$preset" --parallel 4 --target cpuprobe cpuprobe_msvc_import_library cpureport
+    # --strip: cpureport.exe loses its debug data; the DLL keeps its bytes.
+    cmake --install "$root/$preset" --prefix "$stage/$preset" --strip >/dev/null
+done
+cmake -DSTAGE="$stage" -DSOURCE_DIR="$PWD" -DOUT_DIR="$out" -P cmake/ReleasePackages.cmake
