@@ -218,6 +218,8 @@ TEST(ReadDump, SubleavesOfTheRegisterDumpText) {
          {{4, 2, true, 2}}},
         {"an untagged line is subleaf 0", "CPUID 00000007: 00000007-00000000-00000000-00000000 [AVX2]\n",
          {{7, 0, true, 7}}},
+        {"a comment that starts like the tag", "CPUID 00000007: 00000007-00000000-00000000-00000000 [SLOW]\n",
+         {{7, 0, true, 7}}},
         {"untagged repeats of leaves 4, 0xB and 0x8000001D count subleaves",
          "CPUID 00000004: 00000001-00000000-00000000-00000000\n"
          "CPUID 00000004: 00000002-00000000-00000000-00000000\n"
