@@ -50,17 +50,9 @@ bool stderr_is_console() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-// "[cpu N]" keeps the operating system's number where the section has one.
-unsigned section_number(const cpuprobe::decode::ProcessorDump &section, size_t index) {
-    unsigned number = 0;
-    char tail = 0;
-    if (std::sscanf(section.label.c_str(), "cpu %u%c", &number, &tail) == 1) return number;
-    return static_cast<unsigned>(index);
-}
-
 void print_raw(const MachineDump &machine, bool sections) {
     for (size_t i = 0; i < machine.processors.size(); ++i) {
-        if (sections) std::printf("%s\n", cpuprobe::decode::format_section_line(section_number(machine.processors[i], i)).c_str());
+        if (sections) std::printf("%s\n", cpuprobe::decode::format_section_line(machine.processors[i].number).c_str());
         const cpuprobe::decode::CpuidView view(machine.processors[i].cpuid);
         for (const auto &answer : cpuprobe::decode::walk_leaves(view)) {
             std::printf("%s\n", cpuprobe::decode::format_leaf_line(answer).c_str());

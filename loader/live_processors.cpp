@@ -102,7 +102,7 @@ LiveMachine read(const std::vector<std::pair<unsigned, Place>> &processors, CPUP
             ++machine.unreadable;
             continue;
         }
-        machine.dump.processors.push_back({"cpu " + std::to_string(number), decode::record_processor(live)});
+        machine.dump.processors.push_back({"cpu " + std::to_string(number), decode::record_processor(live), number});
         const auto found = placement.find(place);
         if (found == placement.end()) {
             placed = false;
