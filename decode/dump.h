@@ -12,6 +12,7 @@ namespace cpuprobe::decode {
 struct ProcessorDump {
     std::string label;  // how the source names this logical processor, e.g. "cpu 3"
     RecordedCpuid cpuid;
+    unsigned number = 0;  // the source's number for it: 3 for "[cpu 3]" or "Logical CPU #3"
 };
 
 struct MachineDump {

@@ -1,60 +1,74 @@
 #include "dump_reader.h"
 
-#include <cstdio>
+#include <utility>
+
+#include "dump_lines.h"
+#include "dump_sections.h"
+#include "libcpuid_dump_reader.h"
+#include "own_dump_reader.h"
+#include "register_dump_reader.h"
 
 namespace cpuprobe::decode {
 namespace {
 
-bool fail(DumpError &error, unsigned line, std::string message) {
-    error = {line, std::move(message)};
+enum class Format { none, own, register_dump, libcpuid };
+
+// Text files hold no control characters but blanks and line ends.
+bool is_binary(std::string_view text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\n' && !is_blank(c)) || u == 0x7F) return true;
+    }
     return false;
 }
 
-std::string_view next_line(std::string_view &text) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+bool is_empty(std::string_view text) {
+    for (const char c : text) {
+        if (c != '\n' && !is_blank(c)) return false;
+    }
+    return true;
+}
+
+// The format of the first line that can only belong to one.
+Format detect(std::string_view text) {
+    DumpLines lines(text);
+    for (std::string_view line; lines.next(line);) {
+        if (is_own_dump_line(line)) return Format::own;
+        if (is_register_dump_line(line)) return Format::register_dump;
+        if (is_libcpuid_dump_line(line)) return Format::libcpuid;
+    }
+    return Format::none;
+}
+
+bool read_format(Format format, std::string_view text, DumpSections &sections, DumpError &error) {
+    switch (format) {
+        case Format::own: return read_own_dump(text, sections, error);
+        case Format::register_dump: return read_register_dump(text, sections, error);
+        case Format::libcpuid: return read_libcpuid_dump(text, sections, error);
+        case Format::none: break;
+    }
+    return true;  // finish() reports the lack of CPUID lines
 }
 
 }  // namespace
 
 bool read_dump(std::string_view text, MachineDump &out, DumpError &error) {
     out = {};
-    if (text.size() > kMaxDumpBytes) return fail(error, 0, "larger than a CPUID dump can be");
-    if (text.find('\0') != std::string_view::npos) return fail(error, 0, "a binary file, not a CPUID dump");
-
-    unsigned number = 0;
-    unsigned section_line = 0;
-    while (!text.empty()) {
-        const std::string_view view = next_line(text);
-        ++number;
-        const std::string line(view);
-        if (line.empty() || line[0] == '#') continue;
-        unsigned cpu = 0, leaf = 0, subleaf = 0;
-        Registers r;
-        char tail = 0;
-        if (std::sscanf(line.c_str(), "[cpu %u%c", &cpu, &tail) == 2 && tail == ']') {
-            if (!out.processors.empty() && !out.processors.back().cpuid.has(0, 0)) {
-                return fail(error, section_line, "section without leaf 0");
-            }
-            out.processors.push_back({"cpu " + std::to_string(cpu), {}});
-            section_line = number;
-            continue;
-        }
-        if (std::sscanf(line.c_str(), "CPUID %8x.%x: %8x %8x %8x %8x %c", &leaf, &subleaf, &r.eax, &r.ebx, &r.ecx,
-                        &r.edx, &tail) != 6) {
-            return fail(error, number, "not 'CPUID LEAF.SUB: EAX EBX ECX EDX': " + line.substr(0, 80));
-        }
-        if (out.processors.empty()) {
-            out.processors.push_back({"cpu 0", {}});
-            section_line = number;
-        }
-        out.processors.back().cpuid.set(leaf, subleaf, r);
+    error = {};
+    if (text.size() > kMaxDumpBytes) {
+        return dump_error(error, 0, "over " + std::to_string(kMaxDumpBytes >> 20) + " MiB: too large for a CPUID dump");
     }
-    if (out.processors.empty()) return fail(error, 0, "no CPUID lines: not a CPUID dump");
-    if (!out.processors.back().cpuid.has(0, 0)) return fail(error, section_line, "section without leaf 0");
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+        return dump_error(error, 0, "UTF-16 text: save the dump as ASCII or UTF-8");
+    }
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (is_binary(text)) return dump_error(error, 0, "binary data, not a CPUID dump");
+    if (is_empty(text)) return dump_error(error, 0, "empty file");
+
+    MachineDump dump;
+    DumpSections sections(dump);
+    if (!read_format(detect(text), text, sections, error) || !sections.finish(error)) return false;
+    out = std::move(dump);
     return true;
 }
 
