@@ -24,7 +24,7 @@ std::optional<unsigned> divide(std::optional<unsigned> a, std::optional<unsigned
 
 }  // namespace
 
-CacheSharingCounter::CacheSharingCounter(const std::vector<SectionCaches> &sections,
+CacheSharingCounter::CacheSharingCounter(const std::vector<ProcessorReport> &sections,
                                          const std::optional<Placements> &placement, bool apic_ids_usable)
     : sections_(sections), placement_(placement), apic_ids_usable_(apic_ids_usable && placement) {}
 

@@ -16,7 +16,8 @@
 
 namespace cpuprobe::decode {
 
-struct SectionCaches {
+// What one logical processor says of where it sits and which caches it sees.
+struct ProcessorReport {
     ProcessorTopology topology;
     std::vector<CacheReport> caches;
 };
@@ -37,7 +38,7 @@ class CacheSharingCounter {
 public:
     // `placement`: where each section sits, if known. `apic_ids_usable`: the
     // APIC IDs follow that placement, so blocks of IDs are copies.
-    CacheSharingCounter(const std::vector<SectionCaches> &sections, const std::optional<Placements> &placement,
+    CacheSharingCounter(const std::vector<ProcessorReport> &sections, const std::optional<Placements> &placement,
                         bool apic_ids_usable);
 
     // One entry per kind of cache the given sections see, counted over
@@ -54,7 +55,7 @@ private:
     std::optional<unsigned> logical_in_package(std::size_t section) const;
     std::optional<unsigned> cores_in_package(std::size_t section) const;
 
-    const std::vector<SectionCaches> &sections_;
+    const std::vector<ProcessorReport> &sections_;
     const std::optional<Placements> &placement_;
     bool apic_ids_usable_;
 };

@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <tuple>
 
 #include "cache_sharing.h"
 #include "caches.h"
@@ -21,7 +20,7 @@ struct Section {
     Identity identity;
     bool hybrid = false;
     unsigned core_type = 0;
-    SectionCaches caches;
+    ProcessorReport report;  // where it sits and which caches it sees
 };
 
 Section read_section(const CpuidView &cpu) {
@@ -29,8 +28,8 @@ Section read_section(const CpuidView &cpu) {
     s.identity = identify(cpu);
     s.hybrid = is_hybrid(cpu);
     s.core_type = s.hybrid ? core_type_of(cpu) : 0;
-    s.caches.topology = processor_topology(cpu, s.identity, s.hybrid);
-    s.caches.caches = processor_caches(cpu, s.identity);
+    s.report.topology = processor_topology(cpu, s.identity, s.hybrid);
+    s.report.caches = processor_caches(cpu, s.identity);
     return s;
 }
 
@@ -50,108 +49,26 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
     info.invariant_tsc = invariant_tsc_defined(id.vendor) && (cpu.query(0x80000007u, 0).edx & kInvariantTscBit);
 }
 
-// Hybrid parts: sections grouped by core type and by the caches they see
-// (Meteor Lake's low-power efficiency cores share the type of the others but
-// not their L3).
-struct Group {
-    unsigned core_type = 0;
-    unsigned top_level = 0;  // highest cache level its cores see
-    std::vector<std::size_t> members;
-};
-
-std::vector<Group> group_sections(const std::vector<Section> &sections) {
-    using Shape = std::tuple<unsigned, CacheType, uint64_t, std::optional<unsigned>, std::optional<unsigned>>;
-    std::map<std::pair<unsigned, std::set<Shape>>, std::size_t> index;
-    std::vector<Group> groups;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        std::set<Shape> shapes;
-        unsigned top = 0;
-        for (const CacheReport &r : sections[i].caches.caches) {
-            const Cache &c = r.cache;
-            shapes.insert({c.level, c.type, c.size_bytes, c.ways, c.line_bytes});
-            top = std::max(top, c.level);
-        }
-        const auto key = std::make_pair(sections[i].core_type, shapes);
-        auto found = index.find(key);
-        if (found == index.end()) {
-            found = index.emplace(key, groups.size()).first;
-            groups.push_back({sections[i].core_type, top, {}});
-        }
-        groups[found->second].members.push_back(i);
-    }
-    // Performance cores first, then by type; within a type, the cores that
-    // reach the higher cache levels first.
-    std::stable_sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
-        return a.core_type != b.core_type ? a.core_type > b.core_type : a.top_level > b.top_level;
-    });
-    return groups;
-}
-
-std::string group_name(const Group &g, const std::vector<Group> &groups) {
-    const bool lacks_outer_level = std::any_of(groups.begin(), groups.end(), [&](const Group &other) {
-        return other.core_type == g.core_type && other.top_level > g.top_level;
-    });
-    return (lacks_outer_level ? "low-power " : "") + core_type_name(g.core_type);
-}
-
 std::vector<Cache> plain(const std::vector<CacheEntry> &entries) {
     std::vector<Cache> caches;
     for (const CacheEntry &e : entries) caches.push_back(e.cache);
     return caches;
 }
 
-CpuInfo decode_sections(const std::vector<const CpuidView *> &views, const std::optional<OsTopology> &os) {
-    CpuInfo info;
-    if (views.empty()) return info;
-    std::vector<Section> sections;
-    for (const CpuidView *view : views) sections.push_back(read_section(*view));
-    describe_processor(*views.front(), sections.front().identity, info);
-
-    std::vector<SectionCaches> topology;
-    std::vector<ProcessorTopology> apic;
-    for (const Section &s : sections) {
-        topology.push_back(s.caches);
-        apic.push_back(s.caches.topology);
-    }
-    // Live, the operating system places every logical processor and the APIC
-    // IDs only structure the caches where they agree with it; a dump has only
-    // its APIC IDs.
-    std::optional<Placements> placement = os ? os_placement(*os, sections.size()) : std::nullopt;
-    bool apic_ids_usable = false;
-    if (placement) {
-        apic_ids_usable = apic_ids_follow(apic, *placement);
-    } else {
-        placement = apic_placement(apic);
-        apic_ids_usable = placement.has_value();
-    }
-
-    if (placement) {
-        const PackageCounts counts = count_packages(*placement);
-        info.packages = counts.packages;
-        info.cores = counts.cores;
-        info.logical_processors = counts.logical_processors;
-    } else {
-        const ProcessorTopology &t = sections.front().caches.topology;
-        info.cores = t.cores_per_package;
-        if (t.exact_package_count) info.logical_processors = t.logical_per_package;
-    }
-
-    const CacheSharingCounter counter(topology, placement, apic_ids_usable);
-    if (!sections.front().hybrid) {
-        std::vector<std::size_t> all(sections.size());
-        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-        info.caches = plain(counter.entries(all));
-        return info;
-    }
-
-    const std::vector<Group> groups = group_sections(sections);
+// Hybrid parts: the caches of each core type, and the package's caches with
+// one entry for a cache several core types share (the same copies).
+void describe_core_types(const std::vector<Section> &sections, const std::vector<ProcessorReport> &reports,
+                         const std::optional<Placements> &placement, const CacheSharingCounter &counter,
+                         CpuInfo &info) {
+    std::vector<unsigned> core_types;
+    for (const Section &s : sections) core_types.push_back(s.core_type);
     std::vector<CacheEntry> package_caches;
-    for (const Group &g : groups) {
+    for (const CoreTypeGroup &g : group_core_types(core_types, reports)) {
         CoreType type;
-        type.type = group_name(g, groups);
+        type.type = g.name;
         const std::vector<CacheEntry> entries = counter.entries(g.members);
         type.caches = plain(entries);
-        if (placement) {
+        if (placement) {  // counted in the first package
             std::set<unsigned> cores;
             unsigned logical = 0;
             for (std::size_t i : g.members) {
@@ -163,7 +80,6 @@ CpuInfo decode_sections(const std::vector<const CpuidView *> &views, const std::
             type.logical_processors = logical;
         }
         info.core_types.push_back(type);
-        // A cache several core types share (the same copies) is listed once.
         for (const CacheEntry &e : entries) {
             const bool listed = std::any_of(package_caches.begin(), package_caches.end(), [&](const CacheEntry &p) {
                 return e.copies && p.copies == e.copies && same_shape(p.cache, e.cache);
@@ -175,6 +91,52 @@ CpuInfo decode_sections(const std::vector<const CpuidView *> &views, const std::
         return a.cache.level != b.cache.level ? a.cache.level < b.cache.level : a.cache.type < b.cache.type;
     });
     info.caches = plain(package_caches);
+}
+
+CpuInfo decode_sections(const std::vector<const CpuidView *> &views, const std::optional<OsTopology> &os) {
+    CpuInfo info;
+    if (views.empty()) return info;
+    std::vector<Section> sections;
+    for (const CpuidView *view : views) sections.push_back(read_section(*view));
+    describe_processor(*views.front(), sections.front().identity, info);
+
+    std::vector<ProcessorReport> reports;
+    std::vector<ProcessorTopology> topologies;
+    for (const Section &s : sections) {
+        reports.push_back(s.report);
+        topologies.push_back(s.report.topology);
+    }
+    // Live, the operating system places every logical processor and the APIC
+    // IDs only structure the caches where they agree with it; a dump has only
+    // its APIC IDs.
+    std::optional<Placements> placement = os ? os_placement(*os, sections.size()) : std::nullopt;
+    bool apic_ids_usable = false;
+    if (placement) {
+        apic_ids_usable = apic_ids_follow(topologies, *placement);
+    } else {
+        placement = apic_placement(topologies);
+        apic_ids_usable = placement.has_value();
+    }
+
+    if (placement) {
+        const PackageCounts counts = count_packages(*placement);
+        info.packages = counts.packages;
+        info.cores = counts.cores;
+        info.logical_processors = counts.logical_processors;
+    } else {
+        const ProcessorTopology &t = topologies.front();
+        info.cores = t.cores_per_package;
+        if (t.exact_package_count) info.logical_processors = t.logical_per_package;
+    }
+
+    const CacheSharingCounter counter(reports, placement, apic_ids_usable);
+    if (sections.front().hybrid) {
+        describe_core_types(sections, reports, placement, counter, info);
+    } else {
+        std::vector<std::size_t> all(sections.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        info.caches = plain(counter.entries(all));
+    }
     return info;
 }
 

@@ -72,18 +72,18 @@ std::optional<Placements> apic_placement(const std::vector<ProcessorTopology> &s
 bool apic_ids_follow(const std::vector<ProcessorTopology> &sections, const Placements &placement) {
     if (sections.size() != placement.size()) return false;
     std::set<uint32_t> seen;
-    for (const ProcessorTopology &t : sections) {
+    // Each APIC ID field must name the same group as the placement, both ways.
+    std::map<uint32_t, unsigned> package_of_id, core_of_id;
+    std::map<unsigned, uint32_t> id_of_package, id_of_core;
+    const auto pair_up = [](auto &forward, auto &backward, auto a, auto b) {
+        return forward.emplace(a, b).first->second == b && backward.emplace(b, a).first->second == a;
+    };
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const ProcessorTopology &t = sections[i];
         if (!t.apic_id || !t.package_shift || !t.smt_shift || *t.package_shift >= 32) return false;
         if (!seen.insert(*t.apic_id).second) return false;
-    }
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        for (std::size_t j = i + 1; j < sections.size(); ++j) {
-            const ProcessorTopology &a = sections[i], &b = sections[j];
-            const bool same_package = (*a.apic_id >> *a.package_shift) == (*b.apic_id >> *b.package_shift);
-            const bool same_core = (*a.apic_id >> *a.smt_shift) == (*b.apic_id >> *b.smt_shift);
-            if (same_package != (placement[i].package == placement[j].package)) return false;
-            if (same_core != (placement[i].core == placement[j].core)) return false;
-        }
+        if (!pair_up(package_of_id, id_of_package, *t.apic_id >> *t.package_shift, placement[i].package)) return false;
+        if (!pair_up(core_of_id, id_of_core, *t.apic_id >> *t.smt_shift, placement[i].core)) return false;
     }
     return true;
 }
