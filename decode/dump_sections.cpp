@@ -53,14 +53,15 @@ bool DumpSections::add(uint32_t leaf, uint32_t subleaf, const Registers &r, unsi
     if (out_.processors.empty() && !open(0, line, error)) return false;
     RecordedCpuid &cpu = out_.processors.back().cpuid;
     if (cpu.has(leaf, subleaf)) {
-        return dump_error(error, line, "leaf " + hex8(leaf) + " subleaf " + std::to_string(subleaf) +
-                                           " given twice in one section");
+        char key[32];
+        std::snprintf(key, sizeof(key), "CPUID %08x.%x", leaf, subleaf);
+        return dump_error(error, line, std::string(key) + " given twice in one section");
     }
     if (cpu.answers().size() == kMaxSectionAnswers) {
         return dump_error(error, line, "more than " + std::to_string(kMaxSectionAnswers) + " answers in one section");
     }
     if (subleaf == 0 && absurd_maximum(leaf, r.eax)) {
-        return dump_error(error, line, "absurd maximum leaf " + hex8(r.eax) + " in leaf " + hex8(leaf));
+        return dump_error(error, line, "absurd maximum leaf " + hex8(r.eax) + " reported by leaf " + hex8(leaf));
     }
     cpu.set(leaf, subleaf, r);
     return true;

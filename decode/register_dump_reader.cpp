@@ -46,9 +46,10 @@ bool cpuid_line(std::string_view line, CpuidLine &out) {
     }
     if (cursor.at_end()) return true;
     if (!cursor.blanks()) return false;
-    if (!cursor.literal("[SL")) return true;  // a comment
+    if (!cursor.literal("[SL ")) return true;  // a comment
     out.tagged = true;
-    return cursor.blanks() && cursor.hex(out.subleaf) && cursor.literal("]");
+    cursor.skip_blanks();
+    return cursor.hex(out.subleaf) && cursor.literal("]");
 }
 
 // Leaves whose untagged repeats list subleaves 0, 1, 2, ... in order.

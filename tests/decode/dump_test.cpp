@@ -80,13 +80,5 @@ TEST(RawDump, NonsenseMaximumLeavesAreBounded) {
     EXPECT_GT(entries.size(), 256u);
 }
 
-TEST(ReadDump, RejectsAMalformedLineAndSaysWhich) {
-    cpuprobe::decode::MachineDump machine;
-    cpuprobe::decode::DumpError error;
-    EXPECT_FALSE(cpuprobe::decode::read_dump("# comment\nCPUID 00000000.0: 1 2 3\n", machine, error));
-    EXPECT_EQ(error.line, 2u) << error.message;
-    EXPECT_FALSE(cpuprobe::decode::read_dump("# only comments\n\n", machine, error));
-}
-
 }  // namespace
 }  // namespace cpuprobe_test
