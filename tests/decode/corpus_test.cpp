@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
