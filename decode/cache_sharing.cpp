@@ -186,6 +186,9 @@ std::vector<CacheEntry> CacheSharingCounter::entries(const std::vector<std::size
         if (k.total_of_package) entry.cache.instances.reset();
         out.push_back(entry);
     }
+    std::stable_sort(out.begin(), out.end(), [](const CacheEntry &a, const CacheEntry &b) {
+        return a.cache.level != b.cache.level ? a.cache.level < b.cache.level : a.cache.type < b.cache.type;
+    });
     return out;
 }
 

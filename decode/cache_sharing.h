@@ -41,8 +41,9 @@ public:
     CacheSharingCounter(const std::vector<ProcessorReport> &sections, const std::optional<Placements> &placement,
                         bool apic_ids_usable);
 
-    // One entry per kind of cache the given sections see, counted over
-    // every section of the machine, copies counted in the first package.
+    // One entry per kind of cache the given sections see, by level and type,
+    // sharers counted over every section of the machine, copies in the first
+    // package.
     std::vector<CacheEntry> entries(const std::vector<std::size_t> &members) const;
 
 private:
