@@ -1,12 +1,24 @@
 #include "caches.h"
 
-#include "identity.h"
+#include <algorithm>
+
+#include "cache_descriptors.h"
+#include "deterministic_caches.h"
+#include "extended_cache_leaves.h"
 
 namespace cpuprobe::decode {
 namespace {
 
-constexpr uint32_t kTopologyExtensionsBit = 1u << 22;  // leaf 0x80000001 ECX
-constexpr unsigned kMaxCaches = 16;
+constexpr uint32_t kTopologyExtensionsBit = 1u << 22;  // leaf 0x80000001 ECX: 0x8000001D is defined
+
+void add_missing(std::vector<CacheReport> &caches, const std::vector<CacheReport> &more) {
+    for (const CacheReport &r : more) {
+        const bool known = std::any_of(caches.begin(), caches.end(), [&](const CacheReport &c) {
+            return c.cache.level == r.cache.level && c.cache.type == r.cache.type;
+        });
+        if (!known) caches.push_back(r);
+    }
+}
 
 }  // namespace
 
@@ -19,37 +31,43 @@ const char *cache_type_name(CacheType type) {
     return "unified";
 }
 
-// Intel describes its caches in leaf 4, AMD (with topology extensions) in
-// 0x8000001D; both use the same layout.
-std::vector<Cache> decode_caches(const CpuidView &cpu) {
-    const Registers leaf0 = cpu.query(0, 0);
-    const Vendor vendor = vendor_of(register_text(leaf0.ebx, leaf0.edx, leaf0.ecx));
-    uint32_t leaf = 4;
-    if (vendor == Vendor::amd || vendor == Vendor::hygon) {
-        if (!(cpu.query(0x80000001u, 0).ecx & kTopologyExtensionsBit)) return {};
-        leaf = 0x8000001Du;
+bool same_shape(const Cache &a, const Cache &b) {
+    return a.level == b.level && a.type == b.type && a.size_bytes == b.size_bytes && a.ways == b.ways &&
+           a.line_bytes == b.line_bytes;
+}
+
+std::vector<CacheReport> processor_caches(const CpuidView &cpu, const Identity &id) {
+    std::vector<CacheReport> caches;
+    const bool leaf4 = cpu.max_leaf() >= 4;
+    switch (id.vendor) {
+        case Vendor::intel:
+            if (leaf4) add_missing(caches, deterministic_caches(cpu, 4, false));
+            add_missing(caches, descriptor_caches(cpu, id));
+            add_missing(caches, extended_leaf_caches(cpu, id));
+            break;
+        case Vendor::amd:
+        case Vendor::hygon:
+            if (cpu.query(0x80000001u, 0).ecx & kTopologyExtensionsBit) {
+                add_missing(caches, deterministic_caches(cpu, 0x8000001Du, true));
+            }
+            add_missing(caches, extended_leaf_caches(cpu, id));
+            break;
+        case Vendor::centaur:
+        case Vendor::zhaoxin:
+        case Vendor::via:
+            // Centaur's own leaves come before leaf 2, whose descriptors the
+            // Nano copies from Intel parts rather than describing itself.
+            if (leaf4) add_missing(caches, deterministic_caches(cpu, 4, false));
+            add_missing(caches, extended_leaf_caches(cpu, id));
+            add_missing(caches, descriptor_caches(cpu, id));
+            break;
+        case Vendor::other:
+            break;  // no layout is known to hold for other vendors
     }
-    std::vector<Cache> result;
-    for (uint32_t sub = 0; sub < kMaxCaches; ++sub) {
-        const Registers r = cpu.query(leaf, sub);
-        const unsigned type = r.eax & 0x1F;
-        if (type == 0) break;
-        if (type > 3) continue;
-        Cache c;
-        c.level = (r.eax >> 5) & 7;
-        c.type = type == 1 ? CacheType::data : type == 2 ? CacheType::instruction : CacheType::unified;
-        const bool fully_associative = r.eax >> 9 & 1;
-        const unsigned ways = ((r.ebx >> 22) & 0x3FF) + 1;
-        const unsigned partitions = ((r.ebx >> 12) & 0x3FF) + 1;
-        const unsigned line = (r.ebx & 0xFFF) + 1;
-        const uint64_t sets = uint64_t(r.ecx) + 1;
-        c.size_bytes = uint64_t(ways) * partitions * line * sets;
-        c.line_bytes = line;
-        c.ways = fully_associative ? 0 : ways;
-        c.shared_by = ((r.eax >> 14) & 0xFFF) + 1;
-        result.push_back(c);
-    }
-    return result;
+    std::sort(caches.begin(), caches.end(), [](const CacheReport &a, const CacheReport &b) {
+        return a.cache.level != b.cache.level ? a.cache.level < b.cache.level : a.cache.type < b.cache.type;
+    });
+    return caches;
 }
 
 }  // namespace cpuprobe::decode

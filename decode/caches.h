@@ -3,11 +3,16 @@
 
 #include <vector>
 
-#include "cpu_info.h"
+#include "cache_report.h"
 #include "cpuid_view.h"
+#include "identity.h"
 
 namespace cpuprobe::decode {
 
-std::vector<Cache> decode_caches(const CpuidView &cpu);
+// From every source the vendor documents, in the vendor's order of
+// precedence: each cache level and type comes from the first source that
+// describes it, so an older leaf fills in what a newer one leaves out
+// (a dump may lack subleaves, a hypervisor may zero a leaf).
+std::vector<CacheReport> processor_caches(const CpuidView &cpu, const Identity &id);
 
 }  // namespace cpuprobe::decode

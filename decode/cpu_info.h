@@ -1,5 +1,12 @@
 // What decoding tells about a machine. A count the source cannot tell is
 // empty, never a guess.
+//
+// Where counts come from: live, from the operating system's placement of
+// every logical processor (OsTopology); from a dump that holds every logical
+// processor of its packages, from the APIC IDs the sections show; otherwise
+// from what one logical processor's CPUID says of its package (leaves
+// 0x1F/0xB, 0x80000008, 0x8000001E), and empty where those give only a
+// maximum number of IDs.
 #pragma once
 
 #include <cstdint>
@@ -14,22 +21,33 @@ enum class CacheType { data, instruction, unified };
 struct Cache {
     unsigned level = 0;
     CacheType type = CacheType::unified;
+    // One copy's size. One exception: an L3 that only leaf 0x80000006 describes
+    // on AMD family 17h and later, where AMD gives the total of the package's
+    // L3 copies; `instances` is then empty.
     uint64_t size_bytes = 0;
-    std::optional<unsigned> ways;        // 0 when fully associative
+    std::optional<unsigned> ways;        // 0 when fully associative; empty when the source gives no count
     std::optional<unsigned> line_bytes;
-    std::optional<unsigned> shared_by;   // logical processors sharing one copy
-    std::optional<unsigned> instances;   // copies in one package (or one core type)
+    // Logical processors that share one copy, counted from the topology
+    // (never the cache leaf's maximum number of sharing IDs); in `core_types`
+    // this counts every logical processor on the copy, of any core type.
+    std::optional<unsigned> shared_by;
+    // Copies in one package; in `core_types`, the copies that serve that core type.
+    std::optional<unsigned> instances;
 };
 
 struct CoreType {
-    std::string type;  // "performance", "efficiency", or "type 0xNN" for others
+    // From leaf 0x1A: "performance" (Intel Core), "efficiency" (Intel Atom),
+    // "low-power efficiency" (efficiency cores that, unlike the package's other
+    // cores of that type, have no share in its last-level cache), or
+    // "type 0xNN" for a core type this library does not know.
+    std::string type;
     std::optional<unsigned> cores;               // of this type, in one package
     std::optional<unsigned> logical_processors;  // of this type, in one package
-    std::vector<Cache> caches;
+    std::vector<Cache> caches;                   // every cache a core of this type uses
 };
 
 struct CpuInfo {
-    std::string vendor;     // "Intel", "AMD", "Hygon", ...; else the vendor string
+    std::string vendor;     // "Intel", "AMD", "Hygon", "Centaur", "Zhaoxin", "VIA"; else the vendor string, trimmed
     std::string vendor_id;  // the twelve characters of leaf 0
     std::string brand;      // trimmed; empty when not reported
     unsigned family = 0, model = 0, stepping = 0;  // displayed values, extended fields added
@@ -37,11 +55,18 @@ struct CpuInfo {
     uint32_t max_leaf = 0;
     uint32_t max_extended_leaf = 0;  // 0 when the processor has no extended leaves
 
-    std::optional<unsigned> packages;            // only when every logical processor was seen
-    std::optional<unsigned> cores;               // per package
-    std::optional<unsigned> logical_processors;  // per package
-    std::vector<CoreType> core_types;            // empty unless hybrid
+    // Packages in the machine: set only when every logical processor was seen
+    // (live, or a dump that holds them all).
+    std::optional<unsigned> packages;
+    std::optional<unsigned> cores;               // per package, of every core type
+    std::optional<unsigned> logical_processors;  // per package, of every core type
+    // Hybrid parts (leaf 7 EDX bit 15) only: one entry per kind of core seen,
+    // performance first. Empty otherwise.
+    std::vector<CoreType> core_types;
 
+    // Every cache of one package, each distinct kind once. On hybrid parts a
+    // cache that serves several core types (the L3) is listed once, and caches
+    // alike in size but serving different core types are listed separately.
     std::vector<Cache> caches;
     std::vector<std::string> features;  // sorted, spelled as Linux's /proc/cpuinfo flags
     bool invariant_tsc = false;

@@ -11,11 +11,13 @@
 
 namespace cpuprobe::decode {
 
-// One logical processor's view of the machine.
+// One logical processor's view of the machine: counts only where its own
+// leaves give them, `packages` empty.
 CpuInfo decode(const CpuidSource &cpu);
 
 // A machine: every section of a dump, or every live logical processor
-// together with what the operating system reports.
+// together with what the operating system reports. Each section is read
+// through one CpuidView, each (leaf, subleaf) at most once.
 CpuInfo decode(const MachineDump &machine, const std::optional<OsTopology> &os = std::nullopt);
 
 }  // namespace cpuprobe::decode

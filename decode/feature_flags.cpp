@@ -7,13 +7,20 @@ namespace {
 
 enum Reg { EAX, EBX, ECX, EDX };
 
+// Who defines a bit of the extended leaves: AMD (and Hygon), Intel, and
+// Centaur (VIA, Zhaoxin). Elsewhere the bit is reserved and may hold junk.
+enum Definers : unsigned { kAmd = 1, kIntel = 2, kCentaur = 4, kBasic = 8 /* leaves below 0x80000000: everyone */ };
+
 struct Flag {
     uint32_t leaf;
     uint32_t subleaf;
     Reg reg;
     unsigned bit;
     const char *name;  // as in Linux's arch/x86/include/asm/cpufeatures.h
+    unsigned definers = kBasic;
 };
+
+constexpr unsigned kAic = kAmd | kIntel | kCentaur;  // defined alike by all three
 
 // Flags Linux hides from /proc/cpuinfo (such as osxsave) are left out, so
 // the list can be compared with what Linux prints.
@@ -67,26 +74,31 @@ constexpr Flag kFlags[] = {
     // Leaf 0xD.1 EAX: XSAVE variants
     {0xD, 1, EAX, 0, "xsaveopt"}, {0xD, 1, EAX, 1, "xsavec"}, {0xD, 1, EAX, 2, "xgetbv1"}, {0xD, 1, EAX, 3, "xsaves"},
     // Extended leaf 0x80000001 EDX
-    {0x80000001, 0, EDX, 11, "syscall"}, {0x80000001, 0, EDX, 19, "mp"}, {0x80000001, 0, EDX, 20, "nx"},
-    {0x80000001, 0, EDX, 22, "mmxext"}, {0x80000001, 0, EDX, 25, "fxsr_opt"}, {0x80000001, 0, EDX, 26, "pdpe1gb"},
-    {0x80000001, 0, EDX, 27, "rdtscp"}, {0x80000001, 0, EDX, 29, "lm"}, {0x80000001, 0, EDX, 30, "3dnowext"},
-    {0x80000001, 0, EDX, 31, "3dnow"},
+    {0x80000001, 0, EDX, 11, "syscall", kAic}, {0x80000001, 0, EDX, 19, "mp", kAmd},
+    {0x80000001, 0, EDX, 20, "nx", kAic}, {0x80000001, 0, EDX, 22, "mmxext", kAmd},
+    {0x80000001, 0, EDX, 25, "fxsr_opt", kAmd}, {0x80000001, 0, EDX, 26, "pdpe1gb", kAic},
+    {0x80000001, 0, EDX, 27, "rdtscp", kAic}, {0x80000001, 0, EDX, 29, "lm", kAic},
+    {0x80000001, 0, EDX, 30, "3dnowext", kAmd}, {0x80000001, 0, EDX, 31, "3dnow", kAmd | kCentaur},
     // Extended leaf 0x80000001 ECX
-    {0x80000001, 0, ECX, 0, "lahf_lm"}, {0x80000001, 0, ECX, 1, "cmp_legacy"}, {0x80000001, 0, ECX, 2, "svm"},
-    {0x80000001, 0, ECX, 3, "extapic"}, {0x80000001, 0, ECX, 4, "cr8_legacy"}, {0x80000001, 0, ECX, 5, "abm"},
-    {0x80000001, 0, ECX, 6, "sse4a"}, {0x80000001, 0, ECX, 7, "misalignsse"},
-    {0x80000001, 0, ECX, 8, "3dnowprefetch"}, {0x80000001, 0, ECX, 9, "osvw"}, {0x80000001, 0, ECX, 10, "ibs"},
-    {0x80000001, 0, ECX, 11, "xop"}, {0x80000001, 0, ECX, 12, "skinit"}, {0x80000001, 0, ECX, 13, "wdt"},
-    {0x80000001, 0, ECX, 15, "lwp"}, {0x80000001, 0, ECX, 16, "fma4"}, {0x80000001, 0, ECX, 17, "tce"},
-    {0x80000001, 0, ECX, 19, "nodeid_msr"}, {0x80000001, 0, ECX, 21, "tbm"}, {0x80000001, 0, ECX, 22, "topoext"},
-    {0x80000001, 0, ECX, 23, "perfctr_core"}, {0x80000001, 0, ECX, 24, "perfctr_nb"},
-    {0x80000001, 0, ECX, 26, "bpext"}, {0x80000001, 0, ECX, 27, "ptsc"}, {0x80000001, 0, ECX, 28, "perfctr_llc"},
-    {0x80000001, 0, ECX, 29, "mwaitx"},
+    {0x80000001, 0, ECX, 0, "lahf_lm", kAic}, {0x80000001, 0, ECX, 1, "cmp_legacy", kAmd},
+    {0x80000001, 0, ECX, 2, "svm", kAmd}, {0x80000001, 0, ECX, 3, "extapic", kAmd},
+    {0x80000001, 0, ECX, 4, "cr8_legacy", kAmd}, {0x80000001, 0, ECX, 5, "abm", kAic},
+    {0x80000001, 0, ECX, 6, "sse4a", kAmd}, {0x80000001, 0, ECX, 7, "misalignsse", kAmd},
+    {0x80000001, 0, ECX, 8, "3dnowprefetch", kAic}, {0x80000001, 0, ECX, 9, "osvw", kAmd},
+    {0x80000001, 0, ECX, 10, "ibs", kAmd}, {0x80000001, 0, ECX, 11, "xop", kAmd},
+    {0x80000001, 0, ECX, 12, "skinit", kAmd}, {0x80000001, 0, ECX, 13, "wdt", kAmd},
+    {0x80000001, 0, ECX, 15, "lwp", kAmd}, {0x80000001, 0, ECX, 16, "fma4", kAmd},
+    {0x80000001, 0, ECX, 17, "tce", kAmd}, {0x80000001, 0, ECX, 19, "nodeid_msr", kAmd},
+    {0x80000001, 0, ECX, 21, "tbm", kAmd}, {0x80000001, 0, ECX, 22, "topoext", kAmd},
+    {0x80000001, 0, ECX, 23, "perfctr_core", kAmd}, {0x80000001, 0, ECX, 24, "perfctr_nb", kAmd},
+    {0x80000001, 0, ECX, 26, "bpext", kAmd}, {0x80000001, 0, ECX, 27, "ptsc", kAmd},
+    {0x80000001, 0, ECX, 28, "perfctr_llc", kAmd}, {0x80000001, 0, ECX, 29, "mwaitx", kAmd},
     // Extended leaf 0x80000007 EDX bit 8, the invariant TSC: Linux sets both flags from it.
-    {0x80000007, 0, EDX, 8, "constant_tsc"}, {0x80000007, 0, EDX, 8, "nonstop_tsc"},
+    {0x80000007, 0, EDX, 8, "constant_tsc", kAic}, {0x80000007, 0, EDX, 8, "nonstop_tsc", kAic},
     // Extended leaf 0x80000008 EBX
-    {0x80000008, 0, EBX, 0, "clzero"}, {0x80000008, 0, EBX, 1, "irperf"}, {0x80000008, 0, EBX, 2, "xsaveerptr"},
-    {0x80000008, 0, EBX, 4, "rdpru"}, {0x80000008, 0, EBX, 9, "wbnoinvd"},
+    {0x80000008, 0, EBX, 0, "clzero", kAmd}, {0x80000008, 0, EBX, 1, "irperf", kAmd},
+    {0x80000008, 0, EBX, 2, "xsaveerptr", kAmd}, {0x80000008, 0, EBX, 4, "rdpru", kAmd},
+    {0x80000008, 0, EBX, 9, "wbnoinvd", kAmd | kIntel},
 };
 
 uint32_t pick(const Registers &r, Reg reg) {
@@ -98,12 +110,39 @@ uint32_t pick(const Registers &r, Reg reg) {
     }
 }
 
+unsigned definers_of(Vendor vendor) {
+    switch (vendor) {
+        case Vendor::amd:
+        case Vendor::hygon: return kBasic | kAmd;
+        case Vendor::intel: return kBasic | kIntel;
+        case Vendor::centaur:
+        case Vendor::zhaoxin:
+        case Vendor::via: return kBasic | kCentaur;
+        case Vendor::other: break;
+    }
+    return kBasic;
+}
+
+// The WinChip and the C3 (Centaur families 5 and 6 before model 0Ah, the C7)
+// define only EAX and EDX of leaves 1 and 0x80000001; the C3 "Samuel" leaves
+// whatever ECX held there.
+bool ecx_reserved(const Identity &id) {
+    const bool centaur = id.vendor == Vendor::centaur || id.vendor == Vendor::via;
+    return centaur && (id.signature.family == 5 || (id.signature.family == 6 && id.signature.model < 0xA));
+}
+
 }  // namespace
 
-std::vector<std::string> decode_features(const CpuidView &cpu) {
+bool invariant_tsc_defined(Vendor vendor) { return (definers_of(vendor) & kAic) != 0; }
+
+std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &id) {
     std::vector<std::string> names;
+    const unsigned definers = definers_of(id.vendor);
+    const bool skip_ecx = ecx_reserved(id);
     const uint32_t leaf7_subleaves = cpu.query(7, 0).eax;
     for (const Flag &flag : kFlags) {
+        if (!(flag.definers & definers)) continue;
+        if (skip_ecx && flag.reg == ECX && (flag.leaf == 1 || flag.leaf == 0x80000001u)) continue;
         if (flag.leaf == 7 && flag.subleaf > leaf7_subleaves) continue;
         if (pick(cpu.query(flag.leaf, flag.subleaf), flag.reg) >> flag.bit & 1) names.emplace_back(flag.name);
     }

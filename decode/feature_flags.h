@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "cpuid_view.h"
+#include "identity.h"
 
 namespace cpuprobe::decode {
 
-// Sorted names of the flags the processor sets.
-std::vector<std::string> decode_features(const CpuidView &cpu);
+// Sorted names of the flags the processor sets, each read only from a leaf
+// its vendor defines: the extended leaves carry junk on some processors.
+std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &id);
+
+// Whether the vendor defines 0x80000007 EDX bit 8, the invariant TSC.
+bool invariant_tsc_defined(Vendor vendor);
 
 }  // namespace cpuprobe::decode

@@ -1,11 +1,16 @@
 #include "identity.h"
 
 namespace cpuprobe::decode {
+namespace {
+
+constexpr const char *kBlanks = " \t\r\n\v\f";
+
+}  // namespace
 
 std::string trim(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t");
+    const auto first = text.find_first_not_of(kBlanks);
     if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
+    const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
 
@@ -51,6 +56,14 @@ Signature decode_signature(uint32_t eax) {
     s.family = base_family == 0xF ? base_family + ((eax >> 20) & 0xFF) : base_family;
     s.model = base_family >= 0x6 ? base_model + (((eax >> 16) & 0xF) << 4) : base_model;
     return s;
+}
+
+Identity identify(const CpuidView &cpu) {
+    const Registers leaf0 = cpu.query(0, 0);
+    Identity id;
+    id.vendor = vendor_of(register_text(leaf0.ebx, leaf0.edx, leaf0.ecx));
+    if (cpu.max_leaf() >= 1) id.signature = decode_signature(cpu.query(1, 0).eax);
+    return id;
 }
 
 std::string brand_string(const CpuidView &cpu) {

@@ -26,6 +26,14 @@ struct Signature {
 };
 Signature decode_signature(uint32_t leaf1_eax);
 
+// Who made the processor and which one it is: what decoders that follow
+// vendor- or family-specific rules need first.
+struct Identity {
+    Vendor vendor = Vendor::other;
+    Signature signature{};
+};
+Identity identify(const CpuidView &cpu);
+
 // Leaves 0x80000002-4, NUL-terminated, blanks trimmed; empty when absent.
 std::string brand_string(const CpuidView &cpu);
 

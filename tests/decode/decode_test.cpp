@@ -122,15 +122,37 @@ TEST(DocumentedAmd, Zen2DecodesFamilyCachesAndCoreCount) {
     }
 }
 
-TEST(DocumentedAmd, K8HasNoCacheLeavesAndCountsCoresFromLeaf80000008) {
+TEST(DocumentedAmd, K8DescribesItsCachesOnlyInLeaves80000005And6) {
     const auto info = decode(load_dump(k_amd_athlon64_x2));
     EXPECT_EQ(info.family, 15u);
     EXPECT_EQ(info.model, 0x21u);
     EXPECT_EQ(info.stepping, 2u);
     EXPECT_EQ(info.brand, "AMD Athlon(tm) 64 X2 Dual Core Processor 4800+");
-    EXPECT_EQ(info.logical_processors, 2u);
-    EXPECT_TRUE(info.caches.empty());
+    EXPECT_EQ(info.logical_processors, 2u);  // 0x80000008 ECX NC + 1, as leaf 1 EBX[23:16] agrees
+    EXPECT_EQ(info.cores, 2u);               // no SMT before family 17h
+    EXPECT_FALSE(info.packages.has_value()) << "one section cannot tell how many packages there are";
     EXPECT_FALSE(info.invariant_tsc);
+
+    // No topology extensions, no 0x8000001D: 0x80000005 gives the L1s,
+    // 0x80000006 the L2 (associativity code 8h: 16 ways). Each serves one core.
+    struct Expected {
+        unsigned level;
+        CacheType type;
+        uint64_t size;
+        unsigned ways;
+    } expected[] = {{1, CacheType::data, 64 << 10, 2}, {1, CacheType::instruction, 64 << 10, 2},
+                    {2, CacheType::unified, 1 << 20, 16}};
+    ASSERT_EQ(info.caches.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(info.caches[i].level, expected[i].level);
+        EXPECT_EQ(info.caches[i].type, expected[i].type);
+        EXPECT_EQ(info.caches[i].size_bytes, expected[i].size);
+        EXPECT_EQ(info.caches[i].ways, expected[i].ways);
+        EXPECT_EQ(info.caches[i].line_bytes, 64u);
+        EXPECT_EQ(info.caches[i].shared_by, 1u);
+        EXPECT_EQ(info.caches[i].instances, 2u);
+    }
     const std::set<std::string> features(info.features.begin(), info.features.end());
     EXPECT_TRUE(features.count("3dnow") && features.count("3dnowext") && features.count("lm"));
     // Leaf 7 is above this processor's highest leaf: nothing may be read from it.

@@ -1,0 +1,71 @@
+#include "core_types.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
+
+namespace cpuprobe::decode {
+namespace {
+
+constexpr uint32_t kHybridBit = 1u << 15;  // leaf 7 EDX
+constexpr unsigned kAtom = 0x20, kCore = 0x40;
+
+}  // namespace
+
+bool is_hybrid(const CpuidView &cpu) { return cpu.max_leaf() >= 7 && (cpu.query(7, 0).edx & kHybridBit); }
+
+unsigned core_type_of(const CpuidView &cpu) { return cpu.max_leaf() >= 0x1A ? cpu.query(0x1A, 0).eax >> 24 : 0; }
+
+std::string core_type_name(unsigned type) {
+    if (type == kCore) return "performance";
+    if (type == kAtom) return "efficiency";
+    char name[16];
+    std::snprintf(name, sizeof(name), "type 0x%02x", type & 0xFFu);
+    return name;
+}
+
+std::vector<CoreTypeGroup> group_core_types(const std::vector<unsigned> &core_types,
+                                            const std::vector<ProcessorReport> &sections) {
+    using Shape = std::tuple<unsigned, CacheType, uint64_t, std::optional<unsigned>, std::optional<unsigned>>;
+    struct Group {
+        unsigned type = 0;
+        unsigned top_level = 0;  // the highest cache level its cores see
+        std::vector<std::size_t> members;
+    };
+    std::map<std::pair<unsigned, std::set<Shape>>, std::size_t> index;
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < sections.size() && i < core_types.size(); ++i) {
+        std::set<Shape> shapes;
+        unsigned top = 0;
+        for (const CacheReport &r : sections[i].caches) {
+            const Cache &c = r.cache;
+            shapes.insert({c.level, c.type, c.size_bytes, c.ways, c.line_bytes});
+            top = std::max(top, c.level);
+        }
+        const auto key = std::make_pair(core_types[i], shapes);
+        auto found = index.find(key);
+        if (found == index.end()) {
+            found = index.emplace(key, groups.size()).first;
+            groups.push_back({core_types[i], top, {}});
+        }
+        groups[found->second].members.push_back(i);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
+        return a.type != b.type ? a.type > b.type : a.top_level > b.top_level;
+    });
+
+    std::vector<CoreTypeGroup> named;
+    for (const Group &g : groups) {
+        const bool lacks_outer_level = std::any_of(groups.begin(), groups.end(), [&](const Group &other) {
+            return other.type == g.type && other.top_level > g.top_level;
+        });
+        named.push_back({(lacks_outer_level ? "low-power " : "") + core_type_name(g.type), g.members});
+    }
+    return named;
+}
+
+}  // namespace cpuprobe::decode

@@ -1,0 +1,158 @@
+// Each cache source the vendors document, decoded alone and in the vendor's
+// order of precedence, on processors made leaf by leaf.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "cpu_info_text.h"
+#include "decode.h"
+#include "synthetic_cpuid.h"
+
+namespace cpuprobe_test {
+namespace {
+
+using cpuprobe::decode::Cache;
+using cpuprobe::decode::CacheType;
+using cpuprobe::decode::CpuInfo;
+
+constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
+
+struct Shape {
+    unsigned level;
+    CacheType type;
+    uint64_t size_kb;
+    std::optional<unsigned> ways, line;
+};
+
+void expect_shapes(const CpuInfo &info, std::initializer_list<Shape> expected) {
+    SCOPED_TRACE(describe(info));
+    ASSERT_EQ(info.caches.size(), expected.size());
+    std::size_t i = 0;
+    for (const Shape &e : expected) {
+        const Cache &c = info.caches[i++];
+        EXPECT_EQ(c.level, e.level) << describe(c);
+        EXPECT_EQ(c.type, e.type) << describe(c);
+        EXPECT_EQ(c.size_bytes, e.size_kb * 1024) << describe(c);
+        EXPECT_EQ(c.ways, e.ways) << describe(c);
+        EXPECT_EQ(c.line_bytes, e.line) << describe(c);
+    }
+}
+
+// An Intel processor of the given signature describing its caches in leaf 2 only.
+CpuInfo leaf2(uint32_t signature, Registers descriptors) {
+    return cpuprobe::decode::decode(processor({intel(2), {1, 0, {signature, 0, 0, 0}}, {2, 0, descriptors}}));
+}
+
+TEST(Leaf2, DescriptorsNameCachesAndNothingElse) {
+    // Pentium III (Katmai): 08h L1i 16K 4-way 32B, 0Ch L1d 16K 4-way 32B,
+    // 43h L2 512K 4-way 32B; 01h-04h are TLBs.
+    expect_shapes(leaf2(0x673, {0x03020101, 0, 0, 0x0C040843}),
+                  {{1, D, 16, 4, 32}, {1, I, 16, 4, 32}, {2, U, 512, 4, 32}});
+    // Pentium 4: 66h L1d 8K 4-way 64B, 7Ah L2 256K 8-way 64B; 70h is the
+    // trace cache (micro-ops, not bytes), 50h and 5Bh TLBs.
+    expect_shapes(leaf2(0xF12, {0x665B5001, 0, 0, 0x007A7000}), {{1, D, 8, 4, 64}, {2, U, 256, 8, 64}});
+    // 40h (no L2, or no L3) and FFh (see leaf 4) describe nothing themselves.
+    expect_shapes(leaf2(0x695, {0x00FF4001, 0, 0, 0x2C043040}), {{1, D, 32, 8, 64}, {1, I, 32, 8, 64}});
+}
+
+TEST(Leaf2, DescriptorsInARegisterMarkedInvalidAreIgnored) {
+    // Bit 31 set: EBX holds no descriptors, whatever its bytes say (2Ch).
+    expect_shapes(leaf2(0x6F6, {0x00000001, 0x8000002C, 0, 0x00000030}), {{1, I, 32, 8, 64}});
+}
+
+TEST(Leaf2, Descriptor49hIsAnL3OnlyOnTheXeonMp) {
+    expect_shapes(leaf2(0xF64, {0x00000001, 0, 0, 0x49}), {{3, U, 4096, 16, 64}});  // family 0Fh model 06h
+    expect_shapes(leaf2(0x6F6, {0x00000001, 0, 0, 0x49}), {{2, U, 4096, 16, 64}});  // Core 2
+}
+
+// An AMD processor without topology extensions, its L2 in 0x80000006 ECX.
+CpuInfo amd_l2(uint32_t ecx) {
+    return cpuprobe::decode::decode(processor(
+        {amd(1), {1, 0, {0x00020F12, 0, 0, 0}}, extended(0x80000006u), {0x80000006u, 0, {0, 0, ecx, 0}}}));
+}
+
+TEST(AmdLeaves, L2AssociativityCodes) {
+    const struct {
+        unsigned code;
+        std::optional<unsigned> ways;
+    } cases[] = {{0x1, 1},   {0x2, 2},   {0x4, 4},  {0x6, 8},          {0x8, 16},
+                 {0xA, 32},  {0xB, 48},  {0xC, 64}, {0xD, 96},         {0xE, 128},
+                 {0xF, 0u},  // fully associative
+                 {0x9, std::nullopt},  // "see 0x8000001D"
+                 {0x7, std::nullopt}};  // reserved
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        expect_shapes(amd_l2(0x02000040 | c.code << 12), {{2, U, 512, c.ways, 64}});
+    }
+    // Code 0: the L2 is disabled.
+    EXPECT_TRUE(amd_l2(0x02000040).caches.empty());
+}
+
+TEST(AmdLeaves, L1FieldsCountWaysDirectly) {
+    // K7: 64K 2-way L1s; FFh would be fully associative.
+    const auto cpu = processor({amd(1), {1, 0, {0x00000612, 0, 0, 0}}, extended(0x80000005u),
+                                {0x80000005u, 0, {0, 0, 0x40020140, 0x40FF0140}}});
+    expect_shapes(cpuprobe::decode::decode(cpu), {{1, D, 64, 2, 64}, {1, I, 64, 0u, 64}});
+}
+
+TEST(AmdLeaves, EightyFiveAndEightySixFillWhat8000001DLeavesOut) {
+    // A dump with only 0x8000001D's first subleaf (an L1d that, to tell the
+    // sources apart, differs from 0x80000005's): the L1d comes from
+    // 0x8000001D, the rest from 0x80000005/6.
+    const auto cpu = processor({amd(0xD),
+                                {1, 0, {0x00600F20, 0x00080800, 0, 1u << 28}},
+                                extended(0x8000001Eu),
+                                {0x80000001u, 0, {0, 0, 1u << 22, 0}},
+                                {0x80000005u, 0, {0, 0, 0x10040140, 0x40020140}},
+                                {0x80000006u, 0, {0, 0, 0x08008140, 0x0040C140}},
+                                {0x8000001Du, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
+    expect_shapes(cpuprobe::decode::decode(cpu),
+                  {{1, D, 32, 8, 64}, {1, I, 64, 2, 64}, {2, U, 2048, 16, 64}, {3, U, 8192, 64, 64}});
+}
+
+TEST(AmdLeaves, IntelDefinesOnlyTheL2Field) {
+    // 0x80000005 is reserved on Intel and the L3 field of 0x80000006 AMD's.
+    const auto cpu = processor({intel(1), {1, 0, {0x000006F6, 0, 0, 0}}, extended(0x80000006u),
+                                {0x80000005u, 0, {0, 0, 0x40020140, 0x40020140}},
+                                {0x80000006u, 0, {0, 0, 0x02008040, 0x0040C140}}});
+    expect_shapes(cpuprobe::decode::decode(cpu), {{2, U, 512, 16, 64}});
+}
+
+TEST(CentaurLeaves, TheC3KeepsItsL2InTheL1Layout) {
+    const struct {
+        const char *name;
+        uint32_t signature, l2_ecx;
+        Shape l2;
+    } cases[] = {
+        {"Samuel 2 (model 7)", 0x673, 0x40040120, {2, U, 64, 4, 32}},
+        {"Ezra (model 8)", 0x689, 0x40040120, {2, U, 64, 4, 32}},
+        {"Nehemiah (model 9): AMD's layout", 0x693, 0x00408120, {2, U, 64, 16, 32}},
+        {"Nehemiah stepping 1: 65 KB is 64", 0x691, 0x00418120, {2, U, 64, 16, 32}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cpu = processor({centaur(1), {1, 0, {c.signature, 0, 0, 0}}, extended(0x80000006u),
+                                    {0x80000006u, 0, {0, 0, c.l2_ecx, 0}}});
+        expect_shapes(cpuprobe::decode::decode(cpu), {c.l2});
+    }
+}
+
+TEST(Precedence, Leaf4ComesBeforeLeaf2) {
+    // Leaf 4 says 48K 12-way L1d; leaf 2's 2Ch (32K 8-way) is not taken,
+    // but its 30h fills the L1i leaf 4 lacks here.
+    const auto cpu = processor({intel(4),
+                                {1, 0, {0x000906A3, 0, 0, 0}},
+                                {2, 0, {0x00302C01, 0, 0, 0}},
+                                {4, 0, {0x00000121, 0x02C0003F, 0x0000003F, 0}}});
+    expect_shapes(cpuprobe::decode::decode(cpu), {{1, D, 48, 12, 64}, {1, I, 32, 8, 64}});
+}
+
+TEST(Leaf4, FullyAssociativeCachesHaveZeroWays) {
+    const auto cpu = processor({intel(4), {1, 0, {0x000906A3, 0, 0, 0}},
+                                {4, 0, {0x00000363, 0x7FC0003F, 0x00000000, 0}}});  // EAX[9] set: one set of 512 lines
+    expect_shapes(cpuprobe::decode::decode(cpu), {{3, U, 32, 0u, 64}});
+}
+
+}  // namespace
+}  // namespace cpuprobe_test

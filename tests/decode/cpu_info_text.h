@@ -1,0 +1,40 @@
+// A CpuInfo as text, every field, for comparing two decodings whole and
+// for readable failure messages.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "cpu_info.h"
+
+namespace cpuprobe_test {
+
+inline std::string describe(const std::optional<unsigned> &n) { return n ? std::to_string(*n) : "-"; }
+
+inline std::string describe(const cpuprobe::decode::Cache &c) {
+    std::ostringstream out;
+    out << "L" << c.level << " " << cpuprobe::decode::cache_type_name(c.type) << " " << c.size_bytes / 1024
+        << " KB, ways " << describe(c.ways) << ", line " << describe(c.line_bytes) << ", shared by "
+        << describe(c.shared_by) << ", x" << describe(c.instances);
+    return out.str();
+}
+
+inline std::string describe(const cpuprobe::decode::CpuInfo &info) {
+    std::ostringstream out;
+    out << info.vendor << " (" << info.vendor_id << ") " << info.brand << "; family " << info.family << " model "
+        << info.model << " stepping " << info.stepping << "; hypervisor " << info.hypervisor.value_or("-")
+        << "; leaves " << info.max_leaf << "/" << info.max_extended_leaf << "; packages " << describe(info.packages)
+        << ", cores " << describe(info.cores) << ", logical " << describe(info.logical_processors) << "\n";
+    for (const auto &c : info.caches) out << "  " << describe(c) << "\n";
+    for (const auto &t : info.core_types) {
+        out << "  " << t.type << ": cores " << describe(t.cores) << ", logical " << describe(t.logical_processors)
+            << "\n";
+        for (const auto &c : t.caches) out << "    " << describe(c) << "\n";
+    }
+    out << " ";
+    for (const auto &f : info.features) out << " " << f;
+    out << "; invariant TSC " << info.invariant_tsc << "\n";
+    return out.str();
+}
+
+}  // namespace cpuprobe_test

@@ -1,0 +1,117 @@
+// The machine the issue was found on: an AMD family 1Ah guest with 8 vCPUs
+// whose hypervisor leaves 0x8000001D empty and the topology extensions off,
+// so its caches are only in 0x80000005/0x80000006, and whose leaf 1 EBX[23:16]
+// (254) and 0x80000008 NC (0) contradict each other. Recorded on one logical
+// processor: corpus/vm/amd-family-1ah-guest.txt.
+#include <gtest/gtest.h>
+
+#include "corpus_machine.h"
+#include "cpu_info_text.h"
+#include "decode.h"
+
+namespace cpuprobe_test {
+namespace {
+
+using cpuprobe::decode::CacheType;
+using cpuprobe::decode::CpuInfo;
+using cpuprobe::decode::MachineDump;
+using cpuprobe::decode::OsTopology;
+
+MachineDump guest() {
+    const CorpusMachine *machine = corpus_machine("vm/amd-family-1ah-guest");
+    return machine ? read_corpus_dump(*machine) : MachineDump{};
+}
+
+// The one recorded section as every vCPU: the same APIC ID eight times, as
+// happens when vCPUs share a host processor's.
+MachineDump eight_vcpus() {
+    MachineDump one = guest(), eight;
+    for (unsigned cpu = 0; cpu < 8 && !one.processors.empty(); ++cpu) {
+        eight.processors.push_back({"cpu " + std::to_string(cpu), one.processors.front().cpuid, cpu});
+    }
+    return eight;
+}
+
+OsTopology os_cores(unsigned cores, unsigned threads_per_core) {
+    OsTopology os;
+    for (unsigned core = 0; core < cores; ++core) {
+        for (unsigned t = 0; t < threads_per_core; ++t) os.processors.push_back({0, core});
+    }
+    return os;
+}
+
+TEST(AmdGuest, IdentityIsTrimmedAndUnguessed) {
+    const CpuInfo info = cpuprobe::decode::decode(guest());
+    SCOPED_TRACE(describe(info));
+    EXPECT_EQ(info.vendor, "AMD");
+    EXPECT_EQ(info.family, 0x1Au);
+    EXPECT_EQ(info.brand, "Oxide Virtual Turin-like Processor");  // trailing blanks gone
+    EXPECT_EQ(info.hypervisor, "bhyve bhyve");                   // "bhyve bhyve " in 0x40000000
+    EXPECT_TRUE(info.invariant_tsc);
+}
+
+TEST(AmdGuest, CachesComeFromLeaves80000005And6) {
+    const CpuInfo info = cpuprobe::decode::decode(guest());
+    SCOPED_TRACE(describe(info));
+    struct Expected {
+        unsigned level;
+        CacheType type;
+        uint64_t size_kb;
+        std::optional<unsigned> ways;
+    } expected[] = {
+        {1, CacheType::data, 48, 12},
+        {1, CacheType::instruction, 32, 8},
+        {2, CacheType::unified, 1024, 8},
+        // EDX[31:18] = 3F8h units of 512 KB, the package's whole L3 as the
+        // host's leaf gives it; associativity code 9h defers to the empty
+        // 0x8000001D, so no way count.
+        {3, CacheType::unified, 1016 * 512, std::nullopt},
+    };
+    ASSERT_EQ(info.caches.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(info.caches[i].level, expected[i].level);
+        EXPECT_EQ(info.caches[i].type, expected[i].type);
+        EXPECT_EQ(info.caches[i].size_bytes, expected[i].size_kb * 1024);
+        EXPECT_EQ(info.caches[i].ways, expected[i].ways);
+        EXPECT_EQ(info.caches[i].line_bytes, 64u);
+    }
+}
+
+TEST(AmdGuest, OneSectionWithoutTheOperatingSystemLeavesCountsEmpty) {
+    // Leaf 1 EBX[23:16] says 254, 0x80000008 says 1 (NC 0): neither is taken.
+    const CpuInfo info = cpuprobe::decode::decode(guest());
+    SCOPED_TRACE(describe(info));
+    EXPECT_FALSE(info.packages.has_value());
+    EXPECT_FALSE(info.cores.has_value());
+    EXPECT_FALSE(info.logical_processors.has_value());
+    for (const auto &c : info.caches) {
+        EXPECT_FALSE(c.shared_by.has_value()) << describe(c);
+        EXPECT_FALSE(c.instances.has_value()) << describe(c);
+    }
+}
+
+TEST(AmdGuest, LiveTheOperatingSystemCountsEveryVcpuDespiteRepeatedApicIds) {
+    const struct {
+        unsigned cores, threads;
+    } shapes[] = {{8, 1}, {4, 2}};
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.cores) + " cores of " + std::to_string(shape.threads));
+        const CpuInfo info = cpuprobe::decode::decode(eight_vcpus(), os_cores(shape.cores, shape.threads));
+        SCOPED_TRACE(describe(info));
+        EXPECT_EQ(info.packages, 1u);
+        EXPECT_EQ(info.cores, shape.cores);
+        EXPECT_EQ(info.logical_processors, 8u);
+        ASSERT_EQ(info.caches.size(), 4u);
+        for (std::size_t i = 0; i < 3; ++i) {  // the L1s and the L2 serve one core each
+            EXPECT_EQ(info.caches[i].shared_by, shape.threads) << describe(info.caches[i]);
+            EXPECT_EQ(info.caches[i].instances, shape.cores) << describe(info.caches[i]);
+        }
+        // Which vCPUs share an L3 copy on the host neither leaf nor OS tells.
+        EXPECT_FALSE(info.caches[3].shared_by.has_value());
+        EXPECT_FALSE(info.caches[3].instances.has_value());
+    }
+}
+
+}  // namespace
+}  // namespace cpuprobe_test
