@@ -12,10 +12,10 @@ struct Summary {
 };
 
 inline double quantile(std::vector<double> sorted, double q) {
-    const double position = q * (sorted.size() - 1);
+    const double position = q * static_cast<double>(sorted.size() - 1);
     const size_t below = static_cast<size_t>(position);
     const size_t above = std::min(below + 1, sorted.size() - 1);
-    return sorted[below] + (sorted[above] - sorted[below]) * (position - below);
+    return sorted[below] + (sorted[above] - sorted[below]) * (position - static_cast<double>(below));
 }
 
 inline Summary summarize(std::vector<double> samples) {

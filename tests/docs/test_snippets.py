@@ -23,7 +23,7 @@ def check_c(code, env, work):
     exe = work / "host.exe"
     # Hosts that load the DLL themselves say so; the others link the import library.
     link = [] if "CPUPROBE_NO_DLLIMPORT" in code else [f"-L{env['installed']}/lib", "-lcpuprobe"]
-    run(env["cc"], "-std=c11", "-Wall", "-Wextra", "-Werror", f"-I{env['installed']}/include", source, "-o", exe,
+    run(env["cc"], "-std=c11", "-Wall", "-Wextra", "-Wpedantic", "-Werror", f"-I{env['installed']}/include", source, "-o", exe,
         *link)
     assert "MHz" in _run_under_wine(exe, env)
 
