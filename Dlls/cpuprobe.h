@@ -16,12 +16,12 @@
 #include <stdint.h>
 
 #if defined(CPUPROBE_BUILDING_DLL)
-#  define CPUPROBE_API __declspec(dllexport)
+#define CPUPROBE_API __declspec(dllexport)
 #elif defined(CPUPROBE_NO_DLLIMPORT)
 /* For hosts that only want the types and resolve the exports themselves. */
-#  define CPUPROBE_API
+#define CPUPROBE_API
 #else
-#  define CPUPROBE_API __declspec(dllimport)
+#define CPUPROBE_API __declspec(dllimport)
 #endif
 
 /* Spelled out so that a host compiled with /Gz or /Gr still calls us right. */

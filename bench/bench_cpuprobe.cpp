@@ -153,8 +153,8 @@ int main(int argc, char **argv) {
     row("rdtsc via DLL / inline RDTSC", fmt("%.3fx", rdtsc_cost.ratio.median),
         fmt("p10..p90 %.3f..%.3f", rdtsc_cost.ratio.p10, rdtsc_cost.ratio.p90), fmt("<= %.2fx", kRdtscRatioTarget),
         verdict(rdtsc_cost.ratio.median <= kRdtscRatioTarget));
-    row("  ticks per call (DLL, inline)", fmt("%.1f / %.1f", rdtsc_cost.via_dll.median, rdtsc_cost.inline_.median),
-        "", "", "");
+    row("  ticks per call (DLL, inline)", fmt("%.1f / %.1f", rdtsc_cost.via_dll.median, rdtsc_cost.inline_.median), "",
+        "", "");
     double cpuid_ratio[2];
     for (uint32_t leaf : {0u, 1u}) {
         const auto cost = bench::measure_cpuid_cost(cpuid, leaf);
@@ -162,8 +162,7 @@ int main(int argc, char **argv) {
         const std::string what = "cpuid leaf " + std::to_string(leaf) + " via DLL / inline";
         row(what.c_str(), fmt("%.3fx", cost.ratio.median), fmt("p10..p90 %.3f..%.3f", cost.ratio.p10, cost.ratio.p90),
             fmt("<= %.2fx", kCpuidRatioTarget), verdict(cost.ratio.median <= kCpuidRatioTarget));
-        row("  ticks per call (DLL, inline)", fmt("%.1f / %.1f", cost.via_dll.median, cost.inline_.median), "", "",
-            "");
+        row("  ticks per call (DLL, inline)", fmt("%.1f / %.1f", cost.via_dll.median, cost.inline_.median), "", "", "");
     }
 
     const ClockVerdict quiet = report_clock("", bench::measure_clock(speed), ref);
@@ -178,18 +177,19 @@ int main(int argc, char **argv) {
         if (ref > 0) {
             const auto p = to_ppm(peer.mhz, ref);
             row(("peer: " + peer.name).c_str(), fmt("%+.1f ppm", bench::summarize(p).median),
-                fmt("%.0f runs, spread %.1f ppm", double(p.size()), spread(p)),
-                "(info)", "-");
+                fmt("%.0f runs, spread %.1f ppm", double(p.size()), spread(p)), "(info)", "-");
         } else {
             row(("peer: " + peer.name).c_str(), fmt("%.3f MHz", bench::summarize(peer.mhz).median), "", "", "-");
         }
     }
 
-    std::printf("\nsummary: rdtsc %.2fx, cpuid %.2fx/%.2fx (leaf 0/1), ProcSpeedCalc %+.2f ppm, +%.3f ms, "
-                "concurrent spread %.1f ppm",
-                rdtsc_cost.ratio.median, cpuid_ratio[0], cpuid_ratio[1], quiet.median_ppm, quiet.beyond_ms,
-                quiet.concurrent_spread_ppm);
-    if (options.load) std::printf("; under load %+.2f ppm, spread %.1f ppm", loaded.median_ppm, loaded.concurrent_spread_ppm);
+    std::printf(
+        "\nsummary: rdtsc %.2fx, cpuid %.2fx/%.2fx (leaf 0/1), ProcSpeedCalc %+.2f ppm, +%.3f ms, "
+        "concurrent spread %.1f ppm",
+        rdtsc_cost.ratio.median, cpuid_ratio[0], cpuid_ratio[1], quiet.median_ppm, quiet.beyond_ms,
+        quiet.concurrent_spread_ppm);
+    if (options.load)
+        std::printf("; under load %+.2f ppm, spread %.1f ppm", loaded.median_ppm, loaded.concurrent_spread_ppm);
     for (const Peer &peer : options.peers) {
         if (ref > 0) std::printf("; %s %+.1f ppm", peer.name.c_str(), bench::summarize(to_ppm(peer.mhz, ref)).median);
     }

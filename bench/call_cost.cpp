@@ -8,9 +8,9 @@
 namespace bench {
 namespace {
 
-constexpr int kBatches = 301;           // odd, so the median is a sample
-constexpr int kRdtscPerBatch = 2000;    // RDTSC is ~20-40 ticks: long batches hide the bracket
-constexpr int kCpuidPerBatch = 200;     // CPUID may trap to a hypervisor: ~1-2 us each
+constexpr int kBatches = 301;         // odd, so the median is a sample
+constexpr int kRdtscPerBatch = 2000;  // RDTSC is ~20-40 ticks: long batches hide the bracket
+constexpr int kCpuidPerBatch = 200;   // CPUID may trap to a hypervisor: ~1-2 us each
 
 // LFENCE keeps the bracketing reads from drifting into the batch.
 inline uint64_t fenced_tsc() {

@@ -10,9 +10,9 @@
 namespace bench {
 
 struct ClockRun {
-    std::vector<double> sequential_mhz;      // five calls one after another
-    std::vector<double> beyond_second_ms;    // their wall time beyond 1 s, by the performance counter
-    std::vector<double> concurrent_mhz;      // four calls at once
+    std::vector<double> sequential_mhz;    // five calls one after another
+    std::vector<double> beyond_second_ms;  // their wall time beyond 1 s, by the performance counter
+    std::vector<double> concurrent_mhz;    // four calls at once
 };
 
 ClockRun measure_clock(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc);

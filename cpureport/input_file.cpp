@@ -39,8 +39,8 @@ bool read_input_file(const std::string &path, std::string &text, std::string &er
         return false;
     }
     if (got > cpuprobe::decode::kMaxDumpBytes) {
-        error = "larger than a CPUID dump can be (over " + std::to_string(cpuprobe::decode::kMaxDumpBytes >> 20) +
-                " MiB)";
+        error =
+            "larger than a CPUID dump can be (over " + std::to_string(cpuprobe::decode::kMaxDumpBytes >> 20) + " MiB)";
         return false;
     }
     return true;

@@ -61,7 +61,8 @@ void print_raw(const MachineDump &machine, bool sections) {
 }
 
 void print_report(Output output, const std::string &source, const CpuInfo &info, const Measurement &clock) {
-    const std::string report = output == Output::json ? json_report(source, info, clock) : text_report(source, info, clock);
+    const std::string report =
+        output == Output::json ? json_report(source, info, clock) : text_report(source, info, clock);
     std::fputs(report.c_str(), stdout);
 }
 
@@ -78,7 +79,8 @@ int report_inputs(const Options &options) {
             continue;
         }
         if (!cpuprobe::decode::read_dump(text, machine, fault)) {
-            complain(path + ":" + (fault.line ? std::to_string(fault.line) + ":" : std::string()) + " " + fault.message);
+            complain(path + ":" + (fault.line ? std::to_string(fault.line) + ":" : std::string()) + " " +
+                     fault.message);
             any_failed = true;
             continue;
         }
@@ -106,8 +108,7 @@ int report_live(const Options &options) {
         std::printf("cpuprobe.dll %s\n", version.empty() ? "(no version resource)" : version.c_str());
         return 0;
     }
-    if (!library.require({"cpuid"}, error) ||
-        (options.measure_clock && !library.require({"ProcSpeedCalc"}, error))) {
+    if (!library.require({"cpuid"}, error) || (options.measure_clock && !library.require({"ProcSpeedCalc"}, error))) {
         complain(error);
         return kExitLibraryUnusable;
     }

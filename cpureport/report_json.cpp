@@ -22,8 +22,8 @@ std::string caches_json(const std::vector<Cache> &caches) {
         out += (i ? ", " : "");
         out += "{\"level\": " + std::to_string(c.level) + ", \"type\": " + json_string(cache_type_name(c.type)) +
                ", \"size_kb\": " + std::to_string(c.size_bytes / 1024) + ", \"ways\": " + number_or_null(c.ways) +
-               ", \"line_bytes\": " + number_or_null(c.line_bytes) + ", \"shared_by\": " +
-               number_or_null(c.shared_by) + ", \"instances\": " + number_or_null(c.instances) + "}";
+               ", \"line_bytes\": " + number_or_null(c.line_bytes) + ", \"shared_by\": " + number_or_null(c.shared_by) +
+               ", \"instances\": " + number_or_null(c.instances) + "}";
     }
     return out + "]";
 }

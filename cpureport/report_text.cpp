@@ -60,7 +60,12 @@ void wrapped(std::ostringstream &out, const std::vector<std::string> &words) {
 }  // namespace
 
 std::string rate_text(float mhz) {
-    if (!std::isfinite(mhz)) return std::string("not a number (cpuprobe.dll answered ") + (std::isnan(mhz) ? "nan" : mhz > 0 ? "inf" : "-inf") + ")";
+    if (!std::isfinite(mhz))
+        return std::string("not a number (cpuprobe.dll answered ") +
+               (std::isnan(mhz) ? "nan"
+                : mhz > 0       ? "inf"
+                                : "-inf") +
+               ")";
     // The largest float has 39 digits before the point: size the text to fit.
     const double value = static_cast<double>(mhz);
     const int length = std::snprintf(nullptr, 0, "%.3f", value);
@@ -102,12 +107,8 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
                 << kIndent << "counter; a busy machine skews it: rerun on an idle one if it looks off.\n"
                 << kIndent << "It is the time-stamp counter's rate, not the momentary core clock)\n";
             break;
-        case Measurement::Status::unavailable:
-            out << "unavailable (no high-resolution performance counter)\n";
-            break;
-        case Measurement::Status::not_measured:
-            out << "not measured\n";
-            break;
+        case Measurement::Status::unavailable: out << "unavailable (no high-resolution performance counter)\n"; break;
+        case Measurement::Status::not_measured: out << "not measured\n"; break;
     }
     return out.str();
 }

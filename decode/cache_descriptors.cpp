@@ -22,6 +22,7 @@ constexpr CacheType D = CacheType::data, I = CacheType::instruction, U = CacheTy
 // Intel SDM vol. 2A, CPUID leaf 2 descriptor table, and application note 485
 // for the 39h-3Eh descriptors of some Celerons that later manuals dropped.
 // "Sectored" caches are listed with their line size.
+// clang-format off
 constexpr Descriptor kDescriptors[] = {
     {0x06, 1, I, 8, 4, 32},       {0x08, 1, I, 16, 4, 32},       {0x09, 1, I, 32, 4, 64},
     {0x0A, 1, D, 8, 2, 32},       {0x0C, 1, D, 16, 4, 32},       {0x0D, 1, D, 16, 4, 64},
@@ -47,6 +48,7 @@ constexpr Descriptor kDescriptors[] = {
     {0xE2, 3, U, 2048, 16, 64},   {0xE3, 3, U, 4096, 16, 64},    {0xE4, 3, U, 8192, 16, 64},
     {0xEA, 3, U, 12288, 24, 64},  {0xEB, 3, U, 18432, 24, 64},   {0xEC, 3, U, 24576, 24, 64},
 };
+// clang-format on
 
 const Descriptor *find(uint8_t value) {
     const auto *end = std::end(kDescriptors);

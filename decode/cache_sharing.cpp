@@ -75,8 +75,7 @@ std::optional<CopyKey> CacheSharingCounter::copy_of(std::size_t section, const C
             if (within_core(t, report.sharing.ids)) return by_core;
             if (spans_package(t, report.sharing.ids, logical_in_package(section))) return by_package;
             return std::nullopt;
-        case Scope::core:
-            return by_core;
+        case Scope::core: return by_core;
         case Scope::compute_unit:
             if (!t.cores_per_compute_unit || !t.smt_shift) return std::nullopt;
             return id_block(*t.smt_shift + ceil_log2(*t.cores_per_compute_unit));
@@ -85,8 +84,7 @@ std::optional<CopyKey> CacheSharingCounter::copy_of(std::size_t section, const C
             if (*t.nodes_per_package == 1) return by_package;
             if (!t.package_shift || *t.package_shift < ceil_log2(*t.nodes_per_package)) return std::nullopt;
             return id_block(*t.package_shift - ceil_log2(*t.nodes_per_package));
-        case Scope::unknown:
-            break;
+        case Scope::unknown: break;
     }
     return std::nullopt;
 }
@@ -104,8 +102,7 @@ CacheSharingCounter::Estimate CacheSharingCounter::estimate(std::size_t section,
             if (spans_package(t, s.ids, logical)) return {logical, 1u};
             if (s.exact) return {s.ids, divide(logical, s.ids)};
             return {};
-        case Scope::core:
-            return {threads, cores};
+        case Scope::core: return {threads, cores};
         case Scope::compute_unit: {
             const auto per_unit = t.cores_per_compute_unit;
             if (!per_unit || !threads) return {std::nullopt, divide(cores, per_unit)};
@@ -114,8 +111,7 @@ CacheSharingCounter::Estimate CacheSharingCounter::estimate(std::size_t section,
         case Scope::node:
             if (!t.nodes_per_package) return {};
             return {divide(logical, t.nodes_per_package), t.nodes_per_package};
-        case Scope::unknown:
-            break;
+        case Scope::unknown: break;
     }
     return {};
 }
@@ -131,8 +127,8 @@ std::vector<CacheEntry> CacheSharingCounter::entries(const std::vector<std::size
     std::vector<Kind> kinds;
     for (std::size_t i : members) {
         for (const CacheReport &r : sections_[i].caches) {
-            auto kind = std::find_if(kinds.begin(), kinds.end(),
-                                     [&](const Kind &k) { return same_shape(k.shape, r.cache); });
+            auto kind =
+                std::find_if(kinds.begin(), kinds.end(), [&](const Kind &k) { return same_shape(k.shape, r.cache); });
             if (kind == kinds.end()) {
                 kinds.push_back({r.cache, true, false, {}, std::nullopt});
                 kind = kinds.end() - 1;

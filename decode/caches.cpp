@@ -61,8 +61,7 @@ std::vector<CacheReport> processor_caches(const CpuidView &cpu, const Identity &
             add_missing(caches, extended_leaf_caches(cpu, id));
             add_missing(caches, descriptor_caches(cpu, id));
             break;
-        case Vendor::other:
-            break;  // no layout is known to hold for other vendors
+        case Vendor::other: break;  // no layout is known to hold for other vendors
     }
     std::sort(caches.begin(), caches.end(), [](const CacheReport &a, const CacheReport &b) {
         return a.cache.level != b.cache.level ? a.cache.level < b.cache.level : a.cache.type < b.cache.type;

@@ -25,7 +25,7 @@ struct Cache {
     // on AMD family 17h and later, where AMD gives the total of the package's
     // L3 copies; `instances` is then empty.
     uint64_t size_bytes = 0;
-    std::optional<unsigned> ways;        // 0 when fully associative; empty when the source gives no count
+    std::optional<unsigned> ways;  // 0 when fully associative; empty when the source gives no count
     std::optional<unsigned> line_bytes;
     // Logical processors that share one copy, counted from the topology
     // (never the cache leaf's maximum number of sharing IDs); in `core_types`

@@ -9,9 +9,7 @@ namespace cpuprobe::decode {
 
 struct Registers {
     uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
-    bool operator==(const Registers &o) const {
-        return eax == o.eax && ebx == o.ebx && ecx == o.ecx && edx == o.edx;
-    }
+    bool operator==(const Registers &o) const { return eax == o.eax && ebx == o.ebx && ecx == o.ecx && edx == o.edx; }
     bool operator!=(const Registers &o) const { return !(*this == o); }
 };
 

@@ -11,9 +11,7 @@ constexpr uint32_t kHypervisorPresent = 1u << 31;  // leaf 1 ECX
 // processors answer 0x80000000 with leftovers of the highest basic leaf.
 bool names_a_leaf_of(uint32_t reported, uint32_t first) { return (reported & 0xFFFF0000u) == first; }
 
-uint32_t bounded(uint32_t reported, uint32_t first) {
-    return std::min(reported, first + (kMaxLeavesPerRange - 1));
-}
+uint32_t bounded(uint32_t reported, uint32_t first) { return std::min(reported, first + (kMaxLeavesPerRange - 1)); }
 
 }  // namespace
 

@@ -75,9 +75,7 @@ bool DumpSections::has(uint32_t leaf, uint32_t subleaf) const {
     return !out_.processors.empty() && out_.processors.back().cpuid.has(leaf, subleaf);
 }
 
-bool DumpSections::current_is_empty() const {
-    return out_.processors.empty() || out_.processors.back().cpuid.empty();
-}
+bool DumpSections::current_is_empty() const { return out_.processors.empty() || out_.processors.back().cpuid.empty(); }
 
 bool DumpSections::finish(DumpError &error) {
     if (out_.processors.empty()) return dump_error(error, 0, "no CPUID lines: not a CPUID dump");

@@ -25,8 +25,10 @@ std::optional<Cache> l1_layout(uint32_t r, unsigned level, CacheType type) {
     c.level = level;
     c.type = type;
     c.size_bytes = uint64_t(size_kb) * 1024;
-    if (ways == kFullyAssociative) c.ways = 0;
-    else if (ways != 0) c.ways = ways;
+    if (ways == kFullyAssociative)
+        c.ways = 0;
+    else if (ways != 0)
+        c.ways = ways;
     if (r & 0xFF) c.line_bytes = r & 0xFF;
     return c;
 }
@@ -72,10 +74,10 @@ std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identi
     // Intel's L2 field (the only one it defines here) may describe an L2
     // shared by cores; Centaur's family 6 (C3, C7, Nano) has one per core.
     const bool centaur_family6 = (id.vendor == Vendor::centaur || id.vendor == Vendor::via) && family == 6;
-    const Scope l2_scope = !amd                ? (centaur_family6 ? Scope::core : Scope::unknown)
-                           : family == 0x15    ? Scope::compute_unit
-                           : family == 0x16    ? Scope::node
-                                               : Scope::core;
+    const Scope l2_scope = !amd             ? (centaur_family6 ? Scope::core : Scope::unknown)
+                           : family == 0x15 ? Scope::compute_unit
+                           : family == 0x16 ? Scope::node
+                                            : Scope::core;
 
     if (max >= 0x80000005u && id.vendor != Vendor::intel) {  // reserved on Intel
         const Registers l1 = cpu.query(0x80000005u, 0);

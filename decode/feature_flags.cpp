@@ -24,6 +24,7 @@ constexpr unsigned kAic = kAmd | kIntel | kCentaur;  // defined alike by all thr
 
 // Flags Linux hides from /proc/cpuinfo (such as osxsave) are left out, so
 // the list can be compared with what Linux prints.
+// clang-format off
 constexpr Flag kFlags[] = {
     // Leaf 1 EDX
     {1, 0, EDX, 0, "fpu"}, {1, 0, EDX, 1, "vme"}, {1, 0, EDX, 2, "de"}, {1, 0, EDX, 3, "pse"},
@@ -100,6 +101,7 @@ constexpr Flag kFlags[] = {
     {0x80000008, 0, EBX, 2, "xsaveerptr", kAmd}, {0x80000008, 0, EBX, 4, "rdpru", kAmd},
     {0x80000008, 0, EBX, 9, "wbnoinvd", kAmd | kIntel},
 };
+// clang-format on
 
 uint32_t pick(const Registers &r, Reg reg) {
     switch (reg) {

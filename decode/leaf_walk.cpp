@@ -50,32 +50,23 @@ public:
     void leaf_with_subleaves(uint32_t leaf) {
         switch (leaf) {
             case 0x4:
-            case 0x8000001D:
-                until(leaf, cache_type_is_zero);
-                break;
+            case 0x8000001D: until(leaf, cache_type_is_zero); break;
             case 0xB:
             case 0x1F:
-            case 0x80000026:
-                until(leaf, level_type_is_zero);
-                break;
+            case 0x80000026: until(leaf, level_type_is_zero); break;
             case 0x7:
             case 0x14:
             case 0x17:
             case 0x18:
             case 0x1D:
-            case 0x20:
-                counted(leaf);
-                break;
-            case 0xD:
-                xsave_components();
-                break;
+            case 0x20: counted(leaf); break;
+            case 0xD: xsave_components(); break;
             case 0xF:
             case 0x10:
             case 0x80000020:
                 for (uint32_t sub = 0; sub < 4; ++sub) list(leaf, sub);
                 break;
-            default:
-                list(leaf, 0);
+            default: list(leaf, 0);
         }
     }
 

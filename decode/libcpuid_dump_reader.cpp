@@ -47,7 +47,8 @@ bool section_header(std::string_view line, uint32_t &number) {
 // The entry's name: what stands before '['.
 std::string_view entry_name(std::string_view line) {
     std::size_t n = 0;
-    while (n < line.size() && ((line[n] >= 'a' && line[n] <= 'z') || (line[n] >= '0' && line[n] <= '9') || line[n] == '_')) {
+    while (n < line.size() &&
+           ((line[n] >= 'a' && line[n] <= 'z') || (line[n] >= '0' && line[n] <= '9') || line[n] == '_')) {
         ++n;
     }
     return n > 0 && n < line.size() && line[n] == '[' ? line.substr(0, n) : std::string_view{};
@@ -57,8 +58,8 @@ std::string_view entry_name(std::string_view line) {
 bool entry_values(std::string_view line, std::size_t name_size, uint32_t &index, Registers &r) {
     LineCursor cursor(line.substr(name_size));
     return cursor.literal("[") && cursor.decimal(index) && cursor.literal("]=") && cursor.hex_word(r.eax) &&
-           cursor.blanks() && cursor.hex_word(r.ebx) && cursor.blanks() && cursor.hex_word(r.ecx) &&
-           cursor.blanks() && cursor.hex_word(r.edx) && cursor.at_end();
+           cursor.blanks() && cursor.hex_word(r.ebx) && cursor.blanks() && cursor.hex_word(r.ecx) && cursor.blanks() &&
+           cursor.hex_word(r.edx) && cursor.at_end();
 }
 
 std::string malformed(std::string_view line) {
@@ -100,8 +101,8 @@ bool read_libcpuid_dump(std::string_view text, DumpSections &sections, DumpError
         const Table &table = kTables[t];
         if (index >= table.entries) {
             return dump_error(error, lines.number(),
-                              "index out of range: " + quoted_excerpt(line) + " (" + std::string(table.name) +
-                                  " has " + std::to_string(table.entries) + " entries)");
+                              "index out of range: " + quoted_excerpt(line) + " (" + std::string(table.name) + " has " +
+                                  std::to_string(table.entries) + " entries)");
         }
         if (given[t][index]) {
             return dump_error(error, lines.number(),

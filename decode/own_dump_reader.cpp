@@ -14,9 +14,9 @@ bool section_line(std::string_view line, uint32_t &number) {
 bool cpuid_line(std::string_view line, uint32_t &leaf, uint32_t &subleaf, Registers &r) {
     LineCursor cursor(line);
     return cursor.literal("CPUID") && cursor.blanks() && cursor.hex_word(leaf) && cursor.literal(".") &&
-           cursor.hex(subleaf) && cursor.literal(":") && cursor.blanks() && cursor.hex_word(r.eax) &&
-           cursor.blanks() && cursor.hex_word(r.ebx) && cursor.blanks() && cursor.hex_word(r.ecx) &&
-           cursor.blanks() && cursor.hex_word(r.edx) && cursor.at_end();
+           cursor.hex(subleaf) && cursor.literal(":") && cursor.blanks() && cursor.hex_word(r.eax) && cursor.blanks() &&
+           cursor.hex_word(r.ebx) && cursor.blanks() && cursor.hex_word(r.ecx) && cursor.blanks() &&
+           cursor.hex_word(r.edx) && cursor.at_end();
 }
 
 }  // namespace

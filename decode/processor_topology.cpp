@@ -23,8 +23,10 @@ std::optional<unsigned> divide(std::optional<unsigned> a, std::optional<unsigned
 // AMD's PPRs document leaf 0xB the same way from family 17h).
 bool extended_topology(const CpuidView &cpu, ProcessorTopology &t, bool hybrid) {
     uint32_t leaf = 0;
-    if (cpu.max_leaf() >= 0x1F && cpu.query(0x1F, 0).ebx != 0) leaf = 0x1F;
-    else if (cpu.max_leaf() >= 0xB && cpu.query(0xB, 0).ebx != 0) leaf = 0xB;
+    if (cpu.max_leaf() >= 0x1F && cpu.query(0x1F, 0).ebx != 0)
+        leaf = 0x1F;
+    else if (cpu.max_leaf() >= 0xB && cpu.query(0xB, 0).ebx != 0)
+        leaf = 0xB;
     if (leaf == 0) return false;
 
     ProcessorTopology found;
@@ -119,8 +121,10 @@ ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, b
     const bool extended = extended_topology(cpu, t, hybrid);
     if (!extended) {
         t.apic_id = leaf1.ebx >> 24;
-        if (amd_like(id)) amd_topology(cpu, id, t, htt, max_ids);
-        else legacy_topology(cpu, t, htt, max_ids);
+        if (amd_like(id))
+            amd_topology(cpu, id, t, htt, max_ids);
+        else
+            legacy_topology(cpu, t, htt, max_ids);
     }
 
     if (amd_like(id)) {

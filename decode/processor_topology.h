@@ -19,7 +19,7 @@ struct ProcessorTopology {
     std::optional<unsigned> package_shift;  // low APIC ID bits that number the logical processors of a package
     bool exact_package_count = false;       // logical_per_package counts rather than bounds the package
 
-    std::optional<unsigned> threads_per_core;        // in this processor's core
+    std::optional<unsigned> threads_per_core;  // in this processor's core
     std::optional<unsigned> cores_per_package;
     std::optional<unsigned> logical_per_package;
     std::optional<unsigned> cores_per_compute_unit;  // AMD family 15h

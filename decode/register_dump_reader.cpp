@@ -78,9 +78,9 @@ bool read_register_dump(std::string_view text, DumpSections &sections, DumpError
         if (!starts_like_cpuid_line(line)) continue;
         CpuidLine cpuid;
         if (!cpuid_line(line, cpuid)) {
-            return dump_error(error, lines.number(),
-                              "not a CPUID line: " + quoted_excerpt(line) +
-                                  " (expected \"CPUID LEAF: EAX-EBX-ECX-EDX [SL SUB]\")");
+            return dump_error(
+                error, lines.number(),
+                "not a CPUID line: " + quoted_excerpt(line) + " (expected \"CPUID LEAF: EAX-EBX-ECX-EDX [SL SUB]\")");
         }
         const uint32_t repeat = lines_of_leaf[cpuid.leaf]++;
         uint32_t subleaf = cpuid.subleaf;

@@ -40,7 +40,8 @@ int main(void) {
        cast GCC and ISO C accept between function pointer types. */
     CPUPROBE_CPUID_FN cpuid_fn = (CPUPROBE_CPUID_FN)(void (*)(void))GetProcAddress(dll, "cpuid");
     CPUPROBE_RDTSC_FN rdtsc_fn = (CPUPROBE_RDTSC_FN)(void (*)(void))GetProcAddress(dll, "rdtsc");
-    CPUPROBE_PROCSPEEDCALC_FN speed_fn = (CPUPROBE_PROCSPEEDCALC_FN)(void (*)(void))GetProcAddress(dll, "ProcSpeedCalc");
+    CPUPROBE_PROCSPEEDCALC_FN speed_fn =
+        (CPUPROBE_PROCSPEEDCALC_FN)(void (*)(void))GetProcAddress(dll, "ProcSpeedCalc");
     if (!cpuid_fn || !rdtsc_fn || !speed_fn) {
         fprintf(stderr, "cpuprobe.dll lacks an export\n");
         FreeLibrary(dll);

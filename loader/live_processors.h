@@ -12,9 +12,9 @@
 namespace cpuprobe::loader {
 
 struct LiveMachine {
-    decode::MachineDump dump;                 // one section per processor read, "cpu N" by the OS's number
-    std::optional<decode::OsTopology> os;     // the OS's placement of the same processors, section by section
-    unsigned unreadable = 0;                  // processors the thread could not be moved to (process affinity)
+    decode::MachineDump dump;              // one section per processor read, "cpu N" by the OS's number
+    std::optional<decode::OsTopology> os;  // the OS's placement of the same processors, section by section
+    unsigned unreadable = 0;               // processors the thread could not be moved to (process affinity)
 };
 
 // Every active logical processor in every processor group, in the OS's

@@ -74,8 +74,8 @@ bool ProbeLibrary::require(std::initializer_list<const char *> exports, std::str
                            : std::strcmp(name, "ProcSpeedCalc") == 0 ? proc_speed_calc != nullptr
                                                                      : false;
         if (!found) {
-            error = "cannot use " + to_utf8(path_) + ": it does not export " + name + " (not a " +
-                    to_utf8(kDllName) + ", or too old)";
+            error = "cannot use " + to_utf8(path_) + ": it does not export " + name + " (not a " + to_utf8(kDllName) +
+                    ", or too old)";
             return false;
         }
     }

@@ -36,8 +36,8 @@ std::string fill_inserts(const std::string &text, const std::string &subject) {
 
 std::string system_message(unsigned long code, const std::string &subject) {
     wchar_t *raw = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&raw), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<wchar_t *>(&raw), 0, nullptr);
     std::string text = raw ? to_utf8(raw) : "";
     LocalFree(raw);
     text = fill_inserts(text, subject);

@@ -68,11 +68,12 @@ TEST(Leaf2, Descriptor49hIsAnL3OnlyOnTheXeonMp) {
 
 // An AMD processor without topology extensions, its L2 in 0x80000006 ECX.
 CpuInfo amd_l2(uint32_t ecx) {
-    return cpuprobe::decode::decode(processor(
-        {amd(1), {1, 0, {0x00020F12, 0, 0, 0}}, extended(0x80000006u), {0x80000006u, 0, {0, 0, ecx, 0}}}));
+    return cpuprobe::decode::decode(
+        processor({amd(1), {1, 0, {0x00020F12, 0, 0, 0}}, extended(0x80000006u), {0x80000006u, 0, {0, 0, ecx, 0}}}));
 }
 
 TEST(AmdLeaves, L2AssociativityCodes) {
+    // clang-format off
     const struct {
         unsigned code;
         std::optional<unsigned> ways;
@@ -120,6 +121,7 @@ TEST(AmdLeaves, IntelDefinesOnlyTheL2Field) {
 }
 
 TEST(CentaurLeaves, TheC3KeepsItsL2InTheL1Layout) {
+    // clang-format off
     const struct {
         const char *name;
         uint32_t signature, l2_ecx;
@@ -130,10 +132,12 @@ TEST(CentaurLeaves, TheC3KeepsItsL2InTheL1Layout) {
         {"Nehemiah (model 9): AMD's layout", 0x693, 0x00408120, {2, U, 64, 16, 32}},
         {"Nehemiah stepping 1: 65 KB is 64", 0x691, 0x00418120, {2, U, 64, 16, 32}},
     };
+    // clang-format on
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto cpu = processor({centaur(1), {1, 0, {c.signature, 0, 0, 0}}, extended(0x80000006u),
-                                    {0x80000006u, 0, {0, 0, c.l2_ecx, 0}}});
+        const auto cpu = processor(
+            {centaur(1), {1, 0, {c.signature, 0, 0, 0}}, extended(0x80000006u), {0x80000006u, 0, {0, 0, c.l2_ecx, 0}}});
         expect_shapes(cpuprobe::decode::decode(cpu), {c.l2});
     }
 }
@@ -149,7 +153,8 @@ TEST(Precedence, Leaf4ComesBeforeLeaf2) {
 }
 
 TEST(Leaf4, FullyAssociativeCachesHaveZeroWays) {
-    const auto cpu = processor({intel(4), {1, 0, {0x000906A3, 0, 0, 0}},
+    const auto cpu = processor({intel(4),
+                                {1, 0, {0x000906A3, 0, 0, 0}},
                                 {4, 0, {0x00000363, 0x7FC0003F, 0x00000000, 0}}});  // EAX[9] set: one set of 512 lines
     expect_shapes(cpuprobe::decode::decode(cpu), {{3, U, 32, 0u, 64}});
 }

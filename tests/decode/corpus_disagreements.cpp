@@ -63,6 +63,7 @@ constexpr const char *kSamuelEcx =
 
 }  // namespace
 
+// clang-format off
 const Disagreement kDisagreements[] = {
     {"amd/k8/dual-core-amd-opteron-processor-8220-se-octo", "general", "topology", "2/2", "2/16", kOpteronOcto},
     {"intel/ia-32/netburst/intel-celeron-cpu-2.00ghz", "general", "l1i", "none", "12/8/-", kTraceCache},
@@ -175,6 +176,7 @@ const Disagreement kDisagreements[] = {
     {"zhaoxin/zhangjiang/zhaoxin-kaixian-zx-c+-c4580", "general", "flags",
      "+3dnowprefetch +acpi +est +nx +pbe +ss +tm +tm2 +vmx +xtpr", "", kCentaurFlags},
 };
+// clang-format on
 const std::size_t kDisagreementCount = sizeof(kDisagreements) / sizeof(kDisagreements[0]);
 
 }  // namespace cpuprobe_test

@@ -18,19 +18,19 @@ struct ExpectedCache {
 
 // One block of the peer's reading: the whole package, or one core type.
 struct ExpectedBlock {
-    const char *purpose;         // "general", or "performance", "efficiency", ... on hybrid parts
+    const char *purpose;          // "general", or "performance", "efficiency", ... on hybrid parts
     int family, model, stepping;  // displayed values
-    int cores, logical;          // of this core type, in one package
-    ExpectedCache caches[5];     // L1d, L1i, L2, L3, L4
-    const char *const *flags;    // the peer's names; ends with nullptr
+    int cores, logical;           // of this core type, in one package
+    ExpectedCache caches[5];      // L1d, L1i, L2, L3, L4
+    const char *const *flags;     // the peer's names; ends with nullptr
 };
 
 struct CorpusMachine {
-    const char *path;           // under tests/decode/corpus, without ".txt"
-    const char *const *lines;   // the dump, one line each; ends with nullptr
+    const char *path;             // under tests/decode/corpus, without ".txt"
+    const char *const *lines;     // the dump, one line each; ends with nullptr
     const ExpectedBlock *blocks;  // none for machines the peer did not read
     std::size_t block_count;
-    int logical_cpus_in_dump;   // as the peer counted them; -1 when not read
+    int logical_cpus_in_dump;  // as the peer counted them; -1 when not read
 };
 
 extern const CorpusMachine kCorpusMachines[];

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,8 +124,8 @@ public:
             } else if (entry->ours != diff.ours || entry->theirs != diff.theirs) {
                 unexplained.insert(diff.unit);
                 ADD_FAILURE() << diff.machine << " " << diff.item << ": recorded ours \"" << entry->ours
-                              << "\", theirs \"" << entry->theirs << "\"; now ours \"" << diff.ours
-                              << "\", theirs \"" << diff.theirs << "\"";
+                              << "\", theirs \"" << entry->theirs << "\"; now ours \"" << diff.ours << "\", theirs \""
+                              << diff.theirs << "\"";
             }
         }
         for (std::size_t i = 0; i < kDisagreementCount; ++i) {
@@ -139,8 +139,8 @@ public:
         for (const auto &[unit, weight] : unit_weight_) {
             if (!unexplained.count(unit)) recorded += weight;
         }
-        std::printf("%s: %u compared, %u agreeing, %u differing for a recorded reason\n", what, compared_,
-                    agreeing_, recorded);
+        std::printf("%s: %u compared, %u agreeing, %u differing for a recorded reason\n", what, compared_, agreeing_,
+                    recorded);
         EXPECT_GE(100 * (agreeing_ + recorded), 99 * compared_) << what << ": less than 99% agree or are explained";
     }
 
@@ -205,7 +205,8 @@ TEST(Corpus, CacheSizeWaysAndLineAgreeOrDifferForARecordedReason) {
                 if (ours == "none" && theirs == "none") continue;  // neither side has this cache
                 tally.compared(1, ours == theirs);
                 const std::string unit = std::string(r.machine->path) + " " + block.purpose + " " + kSlots[s].name;
-                if (ours != theirs) tally.differs(unit, 1, {"", r.machine->path, block.purpose, kSlots[s].name, ours, theirs});
+                if (ours != theirs)
+                    tally.differs(unit, 1, {"", r.machine->path, block.purpose, kSlots[s].name, ours, theirs});
             }
         }
     }
@@ -233,9 +234,12 @@ TEST(Corpus, CoresAndLogicalProcessorsAgreeOrDifferForARecordedReason) {
 
 // libcpuid's names where Linux spells the same flag otherwise.
 std::string linux_name(const std::string &peer) {
-    static const std::map<std::string, std::string> names = {
-        {"pclmul", "pclmulqdq"},          {"fma3", "fma"}, {"dts64", "dtes64"}, {"xd", "nx"},
-        {"avx512vbmi2", "avx512_vbmi2"}, {"avx512vnni", "avx512_vnni"}};
+    static const std::map<std::string, std::string> names = {{"pclmul", "pclmulqdq"},
+                                                             {"fma3", "fma"},
+                                                             {"dts64", "dtes64"},
+                                                             {"xd", "nx"},
+                                                             {"avx512vbmi2", "avx512_vbmi2"},
+                                                             {"avx512vnni", "avx512_vnni"}};
     const auto found = names.find(peer);
     return found == names.end() ? peer : found->second;
 }

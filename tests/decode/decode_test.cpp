@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "decode.h"
-#include "identity.h"
 #include "dump_fixture.h"
+#include "identity.h"
 
 namespace cpuprobe_test {
 namespace {
@@ -23,6 +23,7 @@ struct SignatureCase {
 };
 
 TEST(Signature, ExtendedFamilyAndModelFollowTheVendorRules) {
+    // clang-format off
     const SignatureCase cases[] = {
         {0x000A0671, 6, 0xA7, 1},   // family 6: extended model counts
         {0x00000633, 6, 0x3, 3},    // Pentium II
@@ -33,6 +34,7 @@ TEST(Signature, ExtendedFamilyAndModelFollowTheVendorRules) {
         {0x00A20F10, 0x19, 0x21, 0},  // Zen 3
         {0x0FFF0FFF, 0xF + 0xFF, 0xFF, 0xF},  // every field at its maximum
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "signature 0x" << c.eax);
         const auto s = cpuprobe::decode::decode_signature(c.eax);
@@ -101,8 +103,10 @@ TEST(DocumentedAmd, Zen2DecodesFamilyCachesAndCoreCount) {
         CacheType type;
         uint64_t size;
         unsigned ways, shared_by;
-    } expected[] = {{1, CacheType::data, 32 << 10, 8, 2}, {1, CacheType::instruction, 32 << 10, 8, 2},
-                    {2, CacheType::unified, 512 << 10, 8, 2}, {3, CacheType::unified, 16 << 20, 16, 8}};
+    } expected[] = {{1, CacheType::data, 32 << 10, 8, 2},
+                    {1, CacheType::instruction, 32 << 10, 8, 2},
+                    {2, CacheType::unified, 512 << 10, 8, 2},
+                    {3, CacheType::unified, 16 << 20, 16, 8}};
     ASSERT_EQ(info.caches.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -140,7 +144,8 @@ TEST(DocumentedAmd, K8DescribesItsCachesOnlyInLeaves80000005And6) {
         CacheType type;
         uint64_t size;
         unsigned ways;
-    } expected[] = {{1, CacheType::data, 64 << 10, 2}, {1, CacheType::instruction, 64 << 10, 2},
+    } expected[] = {{1, CacheType::data, 64 << 10, 2},
+                    {1, CacheType::instruction, 64 << 10, 2},
                     {2, CacheType::unified, 1 << 20, 16}};
     ASSERT_EQ(info.caches.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {

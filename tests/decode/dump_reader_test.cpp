@@ -81,11 +81,13 @@ struct Rendering {
     bool (*carried)(uint32_t leaf, uint32_t subleaf);
 };
 
+// clang-format off
 const Rendering kRenderings[] = {
     {"register dump", k_reader_xeon_register_dump, k_intel_xeon_kvm, {0, 1}, {7, 6}, carried_by_every_format},
     {"untagged register dump", k_reader_xeon_untagged_register_dump, k_intel_xeon_kvm, {1, 2}, {7, 6}, carried_untagged},
     {"libcpuid", k_reader_epyc_libcpuid, k_amd_epyc_7742, {0, 1}, {0, 1}, carried_by_libcpuid},
 };
+// clang-format on
 
 TEST(ReadDump, ForeignFormatsGiveTheAnswersOfOurOwn) {
     for (const Rendering &rendering : kRenderings) {
@@ -142,6 +144,7 @@ TEST(ReadDump, SectionHeadersOfEveryFormat) {
         const char *header;  // {N} stands for the number
         const std::string &leaf0;
     };
+    // clang-format off
     const Case cases[] = {
         {"[cpu {N}]", kOwnLeaf0},
         {"------[ CPUID Registers / Logical CPU #{N} ]------", kRegisterLeaf0},
@@ -152,10 +155,11 @@ TEST(ReadDump, SectionHeadersOfEveryFormat) {
         {"_________________ Logical CPU #{N} _________________", kLibcpuidLeaf0},
         {"___ Logical CPU #{N} ___", kLibcpuidLeaf0},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.header);
-        const std::string text = replace_all(c.header, "{N}", "5") + "\n" + c.leaf0 +
-                                 replace_all(c.header, "{N}", "12") + "\n" + c.leaf0;
+        const std::string text =
+            replace_all(c.header, "{N}", "5") + "\n" + c.leaf0 + replace_all(c.header, "{N}", "12") + "\n" + c.leaf0;
         const Read got = read(text);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         ASSERT_EQ(got.dump.processors.size(), 2u);
@@ -171,6 +175,7 @@ TEST(ReadDump, SectionsAndWhatIsNotOne) {
         std::string text;
         std::vector<unsigned> numbers;
     };
+    // clang-format off
     const Case cases[] = {
         {"no header: one processor numbered 0", kOwnLeaf0 + "CPUID 00000001.0: 00000001 00000002 00000003 00000004\n",
          {0}},
@@ -186,6 +191,7 @@ TEST(ReadDump, SectionsAndWhatIsNotOne) {
         {"libcpuid version line and blank lines", "version=0.6.4\n\n" + kLibcpuidLeaf0 + "\n", {0}},
         {"our comments", "# made by hand\n[cpu 2]\n# leaf 0 follows\n" + kOwnLeaf0, {2}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Read got = read(c.text);
@@ -209,6 +215,7 @@ TEST(ReadDump, SubleavesOfTheRegisterDumpText) {
         const char *lines;  // after leaf 0
         std::vector<Answer> answers;
     };
+    // clang-format off
     const Case cases[] = {
         {"the tag is hex",
          "CPUID 0000000D: 00000001-00000000-00000001-00000000 [SL 0A]\n",
@@ -256,6 +263,7 @@ TEST(ReadDump, SubleavesOfTheRegisterDumpText) {
          "CPUID 00000004: 00000009-00000000-00000000-00000000\n",
          {{4, 0, true, 9}, {4, 1, false, 0}}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Read got = read(kRegisterLeaf0 + c.lines);
@@ -272,6 +280,7 @@ TEST(ReadDump, SubleavesOfTheRegisterDumpText) {
 
 // Maximum leaves that are odd but not absurd read; the decoder's view bounds them.
 TEST(ReadDump, MaximumLeavesOfRealProcessorsRead) {
+    // clang-format off
     const std::string cases[] = {
         // The highest maximum the decoder's view reads in full.
         "CPUID 00000000.0: 000000ff 756e6547 6c65746e 49656e69\n",
@@ -282,6 +291,7 @@ TEST(ReadDump, MaximumLeavesOfRealProcessorsRead) {
         kOwnLeaf0 + "CPUID 40000000.0: 00000bb8 00000000 00000000 00000000\n",
         kOwnLeaf0 + "CPUID 80000000.0: 800000ff 00000000 00000000 00000000\n",
     };
+    // clang-format on
     for (const std::string &text : cases) {
         const Read got = read(text);
         EXPECT_TRUE(got.ok) << text << "line " << got.error.line << ": " << got.error.message;
@@ -295,6 +305,7 @@ TEST(ReadDump, NormalTextVariationsReadTheSame) {
         const char *name;
         std::function<std::string(const std::string &)> apply;
     };
+    // clang-format off
     const Variation variations[] = {
         {"CRLF line ends", [](const std::string &t) { return replace_all(t, "\n", "\r\n"); }},
         {"a UTF-8 BOM", [](const std::string &t) { return "\xEF\xBB\xBF" + t; }},
@@ -304,6 +315,8 @@ TEST(ReadDump, NormalTextVariationsReadTheSame) {
         {"no final line end", [](const std::string &t) { return t.substr(0, t.find_last_not_of('\n') + 1); }},
         {"all of them", [](const std::string &t) { return "\xEF\xBB\xBF " + replace_all(t, "\n", " \r\n\r\n"); }},
     };
+    // clang-format on
+    // clang-format off
     const char *dumps[] = {k_intel_xeon_kvm, k_reader_xeon_register_dump, k_reader_xeon_untagged_register_dump,
                            k_reader_epyc_libcpuid};
     for (const char *dump : dumps) {
@@ -326,6 +339,7 @@ struct BadInput {
     unsigned line;
     std::string message;
 };
+// clang-format on
 
 std::vector<BadInput> bad_inputs() {
     const std::string own1 = "CPUID 00000001.0: 000a0671 07080800 fffa3203 1f8bfbff\n";
@@ -343,15 +357,15 @@ std::vector<BadInput> bad_inputs() {
         {"prose", "Dear reader,\nthis is a letter.\n", 0, "no CPUID lines: not a CPUID dump"},
         {"a NUL byte", kOwnLeaf0 + std::string("\0", 1), 0, "binary data, not a CPUID dump"},
         {"a control character", kOwnLeaf0 + "\x1b[31m\n", 0, "binary data, not a CPUID dump"},
-        {"UTF-16", std::string("\xFF\xFE" "C\0P\0U\0", 8), 0, "UTF-16 text: save the dump as ASCII or UTF-8"},
+        {"UTF-16", std::string("\xFF\xFE\x43\0P\0U\0", 8), 0, "UTF-16 text: save the dump as ASCII or UTF-8"},
 
         // Our own format: nothing but its two kinds of lines.
         {"own: three registers", "# comment\nCPUID 00000000.0: 1 2 3\n", 2,
          "not a CPUID or section line: \"CPUID 00000000.0: 1 2 3\"" + own_expected},
         {"own: a register of seven digits", kOwnLeaf0 + "CPUID 00000001.0: 000a067 07080800 fffa3203 1f8bfbff\n", 2,
          "not a CPUID or section line: \"CPUID 00000001.0: 000a067 07080800 fffa3...\"" + own_expected},
-        {"own: text after the registers", kOwnLeaf0 + "CPUID 00000001.0: 000a0671 07080800 fffa3203 1f8bfbff x\n",
-         2, "not a CPUID or section line: \"CPUID 00000001.0: 000a0671 07080800 fffa...\"" + own_expected},
+        {"own: text after the registers", kOwnLeaf0 + "CPUID 00000001.0: 000a0671 07080800 fffa3203 1f8bfbff x\n", 2,
+         "not a CPUID or section line: \"CPUID 00000001.0: 000a0671 07080800 fffa...\"" + own_expected},
         {"own: a section named in words", kOwnLeaf0 + "[cpu one]\n", 2,
          "not a CPUID or section line: \"[cpu one]\"" + own_expected},
         {"own: a register-dump line among ours", kOwnLeaf0 + reg1, 2,
@@ -368,24 +382,30 @@ std::vector<BadInput> bad_inputs() {
         {"own: an answer given twice", kOwnLeaf0 + own1 + own1, 3, "CPUID 00000001.0 given twice in one section"},
 
         // The register-dump text: CPUID lines must parse, other text is commentary.
-        {"register dump: blanks between registers", kRegisterLeaf0 + "CPUID 00000001: 000A0671 07080800 FFFA3203 1F8BFBFF\n",
-         2, "not a CPUID line: \"CPUID 00000001: 000A0671 07080800 FFFA32...\"" + reg_expected},
-        {"register dump: a bad subleaf tag", kRegisterLeaf0 + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL zz]\n",
-         2, "not a CPUID line: \"CPUID 00000004: 1C004121-01C0003F-000000...\"" + reg_expected},
-        {"register dump: text stuck to the registers", kRegisterLeaf0 + "CPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFFh\n",
-         2, "not a CPUID line: \"CPUID 00000001: 000A0671-07080800-FFFA32...\"" + reg_expected},
-        {"register dump: a missing register", "junk\n" + kRegisterLeaf0 + "CPUID 00000001: 000A0671-07080800-FFFA3203\n",
-         3, "not a CPUID line: \"CPUID 00000001: 000A0671-07080800-FFFA32...\"" + reg_expected},
+        {"register dump: blanks between registers",
+         kRegisterLeaf0 + "CPUID 00000001: 000A0671 07080800 FFFA3203 1F8BFBFF\n", 2,
+         "not a CPUID line: \"CPUID 00000001: 000A0671 07080800 FFFA32...\"" + reg_expected},
+        {"register dump: a bad subleaf tag",
+         kRegisterLeaf0 + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL zz]\n", 2,
+         "not a CPUID line: \"CPUID 00000004: 1C004121-01C0003F-000000...\"" + reg_expected},
+        {"register dump: text stuck to the registers",
+         kRegisterLeaf0 + "CPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFFh\n", 2,
+         "not a CPUID line: \"CPUID 00000001: 000A0671-07080800-FFFA32...\"" + reg_expected},
+        {"register dump: a missing register",
+         "junk\n" + kRegisterLeaf0 + "CPUID 00000001: 000A0671-07080800-FFFA3203\n", 3,
+         "not a CPUID line: \"CPUID 00000001: 000A0671-07080800-FFFA32...\"" + reg_expected},
         {"register dump: leaf 0 again without a header", kRegisterLeaf0 + reg1 + kRegisterLeaf0, 3,
          "leaf 0 again in one section: a section header is missing"},
-        {"register dump: section without leaf 0", "CPUID Registers (CPU #1):\n" + kRegisterLeaf0 +
-             "CPUID Registers (CPU #2):\n" + reg1, 3, "section without leaf 0 (cpu 2)"},
+        {"register dump: section without leaf 0",
+         "CPUID Registers (CPU #1):\n" + kRegisterLeaf0 + "CPUID Registers (CPU #2):\n" + reg1, 3,
+         "section without leaf 0 (cpu 2)"},
         {"register dump: a tagged answer twice",
          kRegisterLeaf0 + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 01]\n"
                           "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 01]\n",
          3, "CPUID 00000004.1 given twice in one section"},
-        {"register dump: absurd maximum", "------[ Logical CPU #0 ]------\nCPUID 00000000: 12345678-756E6547-6C65746E-49656E69\n",
-         2, "absurd maximum leaf 0x12345678 reported by leaf 0x00000000"},
+        {"register dump: absurd maximum",
+         "------[ Logical CPU #0 ]------\nCPUID 00000000: 12345678-756E6547-6C65746E-49656E69\n", 2,
+         "absurd maximum leaf 0x12345678 reported by leaf 0x00000000"},
 
         // libcpuid's raw format: entries, the version line and headers only.
         {"libcpuid: three registers", kLibcpuidLeaf0 + "basic_cpuid[1]=000a0671 07080800 fffa3203\n", 2,
@@ -396,9 +416,11 @@ std::vector<BadInput> bad_inputs() {
          "unknown libcpuid entry: \"intel_fn7[0]=00000000 00000000 00000000 ...\""},
         {"libcpuid: an index out of range", kLibcpuidLeaf0 + "ext_cpuid[256]=00000000 00000000 00000000 00000000\n", 2,
          "index out of range: \"ext_cpuid[256]=00000000 00000000 0000000...\" (ext_cpuid has 256 entries)"},
-        {"libcpuid: a subleaf index out of range", kLibcpuidLeaf0 + "intel_fn4[64]=00000000 00000000 00000000 00000000\n", 2,
+        {"libcpuid: a subleaf index out of range",
+         kLibcpuidLeaf0 + "intel_fn4[64]=00000000 00000000 00000000 00000000\n", 2,
          "index out of range: \"intel_fn4[64]=00000000 00000000 00000000...\" (intel_fn4 has 64 entries)"},
-        {"libcpuid: an entry given twice", kLibcpuidLeaf0 + lib1 + lib1, 3, "basic_cpuid[1] given twice in one section"},
+        {"libcpuid: an entry given twice", kLibcpuidLeaf0 + lib1 + lib1, 3,
+         "basic_cpuid[1] given twice in one section"},
         {"libcpuid: section without leaf 0",
          kLibcpuidLeaf0 + "\n_________________ Logical CPU #1 _________________\n" + lib1, 3,
          "section without leaf 0 (cpu 1)"},

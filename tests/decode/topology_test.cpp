@@ -85,6 +85,7 @@ TEST(Completeness, OnlyADumpOfWholePackagesGivesPackages) {
     const MachineDump all = corpus("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
     MachineDump repeated = all;
     repeated.processors.push_back(all.processors.front());
+    // clang-format off
     const struct {
         const char *name;
         MachineDump dump;
@@ -93,6 +94,7 @@ TEST(Completeness, OnlyADumpOfWholePackagesGivesPackages) {
         {"a processor missing", first_sections(all, all.processors.size() - 1)},
         {"a processor twice", repeated},
     };
+    // clang-format on
     for (const auto &c : incomplete) {
         SCOPED_TRACE(c.name);
         const CpuInfo info = cpuprobe::decode::decode(c.dump);
@@ -107,6 +109,7 @@ TEST(Completeness, OnlyADumpOfWholePackagesGivesPackages) {
 }
 
 TEST(Completeness, MultiSocketDumpsCountPerPackage) {
+    // clang-format off
     const struct {
         const char *path;
         unsigned packages, cores, logical;
@@ -118,6 +121,7 @@ TEST(Completeness, MultiSocketDumpsCountPerPackage) {
         // APIC IDs 0, 1, 6, 7: two packages of one core with two threads.
         {"intel/x86-64/netburst/intel-xeon-cpu-3.40ghz-cranford-dual", 2, 1, 2},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         const CpuInfo info = cpuprobe::decode::decode(corpus(c.path));
@@ -148,6 +152,7 @@ TEST(Counts, MaximumIdCountsAreNotCounts) {
 }
 
 TEST(Counts, AmdCountsOnlyWhenLeaf1And80000008Agree) {
+    // clang-format off
     const struct {
         const char *name;
         uint32_t leaf1_ebx, leaf1_edx, ext8_ecx;
@@ -158,6 +163,7 @@ TEST(Counts, AmdCountsOnlyWhenLeaf1And80000008Agree) {
         {"HTT with 4 against NC 1", 0x00040800, 1u << 28, 0x00000001, kEmpty},
         {"no HTT against NC 3", 0x00000800, 0, 0x00000003, kEmpty},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto cpu = processor({amd(1),

@@ -46,7 +46,7 @@ TEST(AmdGuest, IdentityIsTrimmedAndUnguessed) {
     EXPECT_EQ(info.vendor, "AMD");
     EXPECT_EQ(info.family, 0x1Au);
     EXPECT_EQ(info.brand, "Oxide Virtual Turin-like Processor");  // trailing blanks gone
-    EXPECT_EQ(info.hypervisor, "bhyve bhyve");                   // "bhyve bhyve " in 0x40000000
+    EXPECT_EQ(info.hypervisor, "bhyve bhyve");                    // "bhyve bhyve " in 0x40000000
     EXPECT_TRUE(info.invariant_tsc);
 }
 
@@ -58,6 +58,7 @@ TEST(AmdGuest, CachesComeFromLeaves80000005And6) {
         CacheType type;
         uint64_t size_kb;
         std::optional<unsigned> ways;
+        // clang-format off
     } expected[] = {
         {1, CacheType::data, 48, 12},
         {1, CacheType::instruction, 32, 8},
@@ -67,6 +68,7 @@ TEST(AmdGuest, CachesComeFromLeaves80000005And6) {
         // 0x8000001D, so no way count.
         {3, CacheType::unified, 1016 * 512, std::nullopt},
     };
+    // clang-format on
     ASSERT_EQ(info.caches.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -92,9 +94,7 @@ TEST(AmdGuest, OneSectionWithoutTheOperatingSystemLeavesCountsEmpty) {
 }
 
 TEST(AmdGuest, LiveTheOperatingSystemCountsEveryVcpuDespiteRepeatedApicIds) {
-    const struct {
-        unsigned cores, threads;
-    } shapes[] = {{8, 1}, {4, 2}};
+    const struct { unsigned cores, threads; } shapes[] = {{8, 1}, {4, 2}};
     for (const auto &shape : shapes) {
         SCOPED_TRACE(std::to_string(shape.cores) + " cores of " + std::to_string(shape.threads));
         const CpuInfo info = cpuprobe::decode::decode(eight_vcpus(), os_cores(shape.cores, shape.threads));

@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         if (own.size() <= cpuprobe::decode::kMaxDumpBytes) {
             MachineDump again;
             DumpError again_error;
-            require(cpuprobe::decode::read_dump(own, again, again_error), "our own format did not read back:",
-                    again_error.message);
+            require(cpuprobe::decode::read_dump(own, again, again_error),
+                    "our own format did not read back:", again_error.message);
             const std::string difference = cpuprobe_test::dump_difference(dump, again);
             require(difference.empty(), "read back differently:", difference);
         }
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         MachineDump dump2;
         DumpError error2;
         require(cpuprobe::decode::read_dump(varied, dump2, error2) == ok, "CRLF and a BOM changed the verdict");
-        require(error2.line == error.line && error2.message == error.message, "CRLF and a BOM changed the error:",
-                error2.message);
+        require(error2.line == error.line && error2.message == error.message,
+                "CRLF and a BOM changed the error:", error2.message);
         require(cpuprobe_test::dump_difference(dump, dump2).empty(), "CRLF and a BOM changed the answers");
     }
     return 0;

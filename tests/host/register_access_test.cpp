@@ -21,6 +21,7 @@ struct Query {
 std::vector<Query> leaves_to_compare() {
     const uint32_t max_basic = reference_cpuid(0, 0)[0];
     const uint32_t max_extended = reference_cpuid(0x80000000u, 0)[0];
+    // clang-format off
     std::vector<Query> queries = {
         {0, 0}, {0, 7}, {1, 0}, {1, 3},                  // subleaf passed even where ignored
         {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4},          // cache descriptors, one per subleaf
@@ -32,6 +33,7 @@ std::vector<Query> leaves_to_compare() {
         {max_extended + 1, 0},                           // above the highest extended leaf
         {0x8FFFFFFFu, 0xFFFFFFFFu},
     };
+    // clang-format on
     return queries;
 }
 

@@ -10,6 +10,7 @@ namespace cpuprobe_test {
 namespace {
 
 TEST(SystemMessage, FillsTheFileInsertAndDropsTheOthers) {
+    // clang-format off
     const struct {
         const char *text, *filled;
     } cases[] = {
@@ -20,6 +21,7 @@ TEST(SystemMessage, FillsTheFileInsertAndDropsTheOthers) {
         {"Ends in %", "Ends in %"},
         {"No inserts at all", "No inserts at all"},
     };
+    // clang-format on
     for (const auto &c : cases) EXPECT_EQ(cpuprobe::loader::fill_inserts(c.text, "cpuprobe.dll"), c.filled) << c.text;
 }
 

@@ -29,6 +29,7 @@ cpureport::CpuInfo zen2() {
 }
 
 TEST(JsonString, EscapesEverythingOutsidePrintableAscii) {
+    // clang-format off
     const struct {
         std::string in, out;
     } cases[] = {
@@ -38,18 +39,19 @@ TEST(JsonString, EscapesEverythingOutsidePrintableAscii) {
         {"\x7f\xe9", "\"\\u007f\\u00e9\""},
         {"", "\"\""},
     };
+    // clang-format on
     for (const auto &c : cases) EXPECT_EQ(json_string(c.in), c.out);
 }
 
 TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
     const std::string json = cpureport::json_report("live", zen2(), {});
-    for (const char *key : {"{\"source\": \"live\"", "\"vendor\": \"AMD\"", "\"brand\": ", "\"family\": 23",
-                            "\"model\": 49", "\"stepping\": 0", "\"hypervisor\": null", "\"max_leaf\": 16",
-                            "\"max_extended_leaf\": 2147483680", "\"packages\": null", "\"cores\": 64",
-                            "\"logical_processors\": 128", "\"core_types\": []",
-                            "{\"level\": 1, \"type\": \"data\", \"size_kb\": 32, \"ways\": 8, \"line_bytes\": 64, "
-                            "\"shared_by\": 2, \"instances\": 64}",
-                            "\"features\": [\"3dnowprefetch\", \"abm\"]", "\"tsc_mhz\": null"}) {
+    for (const char *key :
+         {"{\"source\": \"live\"", "\"vendor\": \"AMD\"", "\"brand\": ", "\"family\": 23", "\"model\": 49",
+          "\"stepping\": 0", "\"hypervisor\": null", "\"max_leaf\": 16", "\"max_extended_leaf\": 2147483680",
+          "\"packages\": null", "\"cores\": 64", "\"logical_processors\": 128", "\"core_types\": []",
+          "{\"level\": 1, \"type\": \"data\", \"size_kb\": 32, \"ways\": 8, \"line_bytes\": 64, "
+          "\"shared_by\": 2, \"instances\": 64}",
+          "\"features\": [\"3dnowprefetch\", \"abm\"]", "\"tsc_mhz\": null"}) {
         EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
     }
     EXPECT_EQ(json.find('\n'), json.size() - 1) << "one JSON Lines record";
@@ -57,6 +59,7 @@ TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
 
 TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
     // JSON has no nan or inf; any DLL named cpuprobe.dll can answer them.
+    // clang-format off
     const struct {
         cpureport::Measurement clock;
         const char *json;
@@ -69,6 +72,7 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
         {cpureport::Measurement::from_dll(-std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null}"},
         {{}, "\"tsc_mhz\": null}"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         const std::string json = cpureport::json_report("live", zen2(), c.clock);
         EXPECT_NE(json.find(c.json), std::string::npos) << json;
@@ -78,6 +82,7 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
 }
 
 TEST(TextReport, SaysHowTheRateWasMeasuredOrWhyThereIsNone) {
+    // clang-format off
     const struct {
         cpureport::Measurement clock;
         const char *line;
@@ -93,6 +98,7 @@ TEST(TextReport, SaysHowTheRateWasMeasuredOrWhyThereIsNone) {
         {cpureport::Measurement::from_dll(std::numeric_limits<float>::infinity()),
          "TSC rate:            not a number (cpuprobe.dll answered inf)\n"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         const std::string text = cpureport::text_report("live", zen2(), c.clock);
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
