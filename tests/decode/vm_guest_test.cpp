@@ -5,9 +5,12 @@
 // processor: corpus/vm/amd-family-1ah-guest.txt.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "corpus_machine.h"
 #include "cpu_info_text.h"
 #include "decode.h"
+#include "dump_fixture.h"
 
 namespace cpuprobe_test {
 namespace {
@@ -111,6 +114,30 @@ TEST(AmdGuest, LiveTheOperatingSystemCountsEveryVcpuDespiteRepeatedApicIds) {
         EXPECT_FALSE(info.caches[3].shared_by.has_value());
         EXPECT_FALSE(info.caches[3].instances.has_value());
     }
+}
+
+TEST(AmdGuest, EveryVcpuRecordedLiveGivesCountsOnlyWithTheOperatingSystem) {
+    // This build machine, all eight vCPUs read by cpureport --raw
+    // --all-processors: the APIC IDs are eight scattered values in a 256-ID
+    // space, which does not show a whole package, so a dump alone counts
+    // nothing; the OS's placement, which the live report has, counts all.
+    const MachineDump recorded = load_machine(k_amd_family_1ah_vm_all);
+    ASSERT_EQ(recorded.processors.size(), 8u);
+    std::set<uint32_t> apic_ids;
+    for (const auto &p : recorded.processors) apic_ids.insert(p.cpuid.query(1, 0).ebx >> 24);
+    EXPECT_EQ(apic_ids.size(), 8u);
+
+    const CpuInfo alone = cpuprobe::decode::decode(recorded);
+    SCOPED_TRACE(describe(alone));
+    EXPECT_FALSE(alone.packages || alone.cores || alone.logical_processors);
+    ASSERT_EQ(alone.caches.size(), 4u);
+    EXPECT_EQ(alone.caches[0].size_bytes, 48u * 1024);
+
+    const CpuInfo live = cpuprobe::decode::decode(recorded, os_cores(8, 1));
+    EXPECT_EQ(live.packages, 1u);
+    EXPECT_EQ(live.cores, 8u);
+    EXPECT_EQ(live.logical_processors, 8u);
+    EXPECT_EQ(live.caches[0].instances, 8u) << describe(live.caches[0]);
 }
 
 }  // namespace
