@@ -117,6 +117,12 @@ int report_live(const Options &options) {
     cpuprobe::loader::LiveMachine live = every ? cpuprobe::loader::read_every_processor(library.cpuid)
                                                : cpuprobe::loader::read_this_processor(library.cpuid);
     if (live.dump.processors.empty()) live = cpuprobe::loader::read_this_processor(library.cpuid);
+    if (live.unreadable > 0) {
+        // The process may not run everywhere (a job object, start /affinity):
+        // what follows describes only the processors it could reach.
+        complain("note: " + std::to_string(live.unreadable) +
+                 " logical processors are outside this process's affinity and were not read");
+    }
     if (options.output == Output::raw) {
         print_raw(live.dump, options.all_processors);
         return 0;

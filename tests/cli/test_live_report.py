@@ -49,7 +49,7 @@ def test_json_report_matches_what_wine_reports_about_the_processor(report_json, 
 def test_json_report_counts_every_logical_processor_the_system_has(report_json):
     assert report_json["source"] == "live"
     assert report_json["packages"] >= 1
-    assert report_json["packages"] * report_json["logical_processors"] == os.cpu_count()
+    assert report_json["packages"] * report_json["logical_processors"] == len(os.sched_getaffinity(0))
     assert 1 <= report_json["cores"] <= report_json["logical_processors"]
 
 
@@ -113,7 +113,7 @@ def test_raw_dump_of_every_processor_has_one_section_each(wine, bin_dir):
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
     sections = [i for i, line in enumerate(lines) if SECTION_LINE.match(line)]
-    assert [int(SECTION_LINE.match(lines[i]).group(1)) for i in sections] == list(range(os.cpu_count()))
+    assert [int(SECTION_LINE.match(lines[i]).group(1)) for i in sections] == sorted(os.sched_getaffinity(0))
     assert sections[0] == 0
     for start, end in zip(sections, sections[1:] + [len(lines)]):
         body = lines[start + 1:end]
@@ -147,3 +147,17 @@ def test_a_terminal_is_told_while_the_second_passes_and_stdout_stays_clean(wine,
     shown = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\s", b"", typescript.read_bytes())
     assert b"cpureport:measuringtheTSCrateforonesecond" in shown
     assert json.loads(out.read_text())["tsc_mhz"] > 0
+
+
+def test_processors_outside_the_affinity_are_named_not_counted(wine, bin_dir):
+    allowed = min(os.sched_getaffinity(0))
+    done = subprocess.run(["taskset", "-c", str(allowed), wine.wrapper, wine.prefix, str(bin_dir / "cpureport.exe"),
+                           "--json", "--no-clock"], capture_output=True, text=True, timeout=120,
+                          stdin=subprocess.DEVNULL)
+    assert done.returncode == 0, done.stderr
+    report = json.loads(done.stdout)
+    assert report["packages"] * report["logical_processors"] == 1
+    others = os.cpu_count() - 1  # Windows counts every processor the machine has
+    if others:
+        assert done.stderr.splitlines() == [
+            f"cpureport: note: {others} logical processors are outside this process's affinity and were not read"]
