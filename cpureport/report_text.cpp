@@ -103,9 +103,10 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     switch (clock.status) {
         case Measurement::Status::measured:
             out << rate_text(clock.mhz) << "\n"
-                << kIndent << "(measured by ProcSpeedCalc over one second against the performance\n"
-                << kIndent << "counter; a busy machine skews it: rerun on an idle one if it looks off.\n"
-                << kIndent << "It is the time-stamp counter's rate, not the momentary core clock)\n";
+                << kIndent << "(measured by ProcSpeedCalc over one second against the\n"
+                << kIndent << "performance counter; a busy machine skews it: rerun on an\n"
+                << kIndent << "idle one if it looks off. It is the time-stamp counter's\n"
+                << kIndent << "rate, not the momentary core clock)\n";
             break;
         case Measurement::Status::unavailable: out << "unavailable (no high-resolution performance counter)\n"; break;
         case Measurement::Status::not_measured: out << "not measured\n"; break;

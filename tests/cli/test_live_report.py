@@ -92,7 +92,8 @@ def test_text_report_names_each_section_and_how_the_rate_was_measured(wine, bin_
                   "Invariant TSC:", "TSC rate:"):
         assert label in done.stdout
     assert f"Logical processors:  {report_json['logical_processors']} per package" in done.stdout
-    assert "measured by ProcSpeedCalc over one second against the performance" in done.stdout
+    assert "measured by ProcSpeedCalc over one second" in done.stdout
+    assert max(map(len, done.stdout.splitlines())) <= 78, "the text report fits 78 columns"
 
 
 def test_raw_dump_lists_every_leaf_in_the_documented_format(wine, bin_dir, report_json):

@@ -103,7 +103,7 @@ TEST(TextReport, SaysHowTheRateWasMeasuredOrWhyThereIsNone) {
         const std::string text = cpureport::text_report("live", zen2(), c.clock);
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
         const bool measured = c.clock.status == cpureport::Measurement::Status::measured;
-        EXPECT_EQ(text.find("over one second against the performance") != std::string::npos, measured) << text;
+        EXPECT_EQ(text.find("measured by ProcSpeedCalc over one second") != std::string::npos, measured) << text;
     }
 }
 
