@@ -26,35 +26,43 @@ std::string size_text(uint64_t bytes) {
 
 std::string count_text(const std::optional<unsigned> &n) { return n ? std::to_string(*n) : "unknown"; }
 
-std::string cache_text(const Cache &c) {
+// A cache's facts, each a phrase: the line wraps between phrases.
+std::vector<std::string> cache_phrases(const Cache &c) {
     const char *kind = c.type == CacheType::data ? "d" : c.type == CacheType::instruction ? "i" : "";
-    std::string text = "L" + std::to_string(c.level) + kind + " " + size_text(c.size_bytes);
-    if (c.ways) text += ", " + (*c.ways ? std::to_string(*c.ways) + "-way" : std::string("fully associative"));
-    if (c.line_bytes) text += ", " + std::to_string(*c.line_bytes) + "-byte lines";
-    if (c.shared_by) text += ", shared by " + std::to_string(*c.shared_by);
-    if (c.instances) text += ", " + std::to_string(*c.instances) + (*c.instances == 1 ? " instance" : " instances");
-    return text;
+    std::vector<std::string> phrases{"L" + std::to_string(c.level) + kind + " " + size_text(c.size_bytes)};
+    if (c.ways) phrases.push_back(*c.ways ? std::to_string(*c.ways) + "-way" : std::string("fully associative"));
+    if (c.line_bytes) phrases.push_back(std::to_string(*c.line_bytes) + " B lines");
+    if (c.shared_by) phrases.push_back("shared by " + std::to_string(*c.shared_by));
+    if (c.instances) phrases.push_back(std::to_string(*c.instances) + (*c.instances == 1 ? " instance" : " instances"));
+    return phrases;
+}
+
+// Words or phrases after a label, wrapped at kWidth under the values'
+// column; `hang` further indents the lines a wrap adds.
+void wrapped(std::ostringstream &out, const std::vector<std::string> &items, const char *separator, const char *hang) {
+    const size_t indent = std::string(kIndent).size();
+    const size_t gap = std::string(separator).size();
+    size_t column = indent;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && column + gap + items[i].size() > kWidth) {
+            out << std::string(separator).substr(0, gap - (separator[gap - 1] == ' ')) << "\n" << kIndent << hang;
+            column = indent + std::string(hang).size();
+        } else if (i > 0) {
+            out << separator;
+            column += gap;
+        }
+        out << items[i];
+        column += items[i].size();
+    }
+    out << "\n";
 }
 
 void caches_text(std::ostringstream &out, const std::vector<Cache> &caches) {
     if (caches.empty()) out << "(not reported)\n";
-    for (size_t i = 0; i < caches.size(); ++i) out << (i ? kIndent : "") << cache_text(caches[i]) << "\n";
-}
-
-void wrapped(std::ostringstream &out, const std::vector<std::string> &words) {
-    size_t column = std::string(kIndent).size();
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0 && column + 1 + words[i].size() > kWidth) {
-            out << "\n" << kIndent;
-            column = std::string(kIndent).size();
-        } else if (i > 0) {
-            out << ' ';
-            ++column;
-        }
-        out << words[i];
-        column += words[i].size();
+    for (size_t i = 0; i < caches.size(); ++i) {
+        if (i) out << kIndent;
+        wrapped(out, cache_phrases(caches[i]), ", ", "  ");
     }
-    out << "\n";
 }
 
 }  // namespace
@@ -97,7 +105,7 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     out << "Caches:              ";
     caches_text(out, info.caches);
     out << "Features:            ";
-    wrapped(out, info.features);
+    wrapped(out, info.features, " ", "");
     out << "Invariant TSC:       " << (info.invariant_tsc ? "yes" : "no") << "\n";
     out << "TSC rate:            ";
     switch (clock.status) {

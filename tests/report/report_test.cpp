@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 
 #include "report.h"
 
@@ -112,10 +113,23 @@ TEST(TextReport, ShowsTheSourceTheCountsAndEachCache) {
     for (const char *line : {"Source:              dumps/epyc.txt\n", "Vendor:              AMD (AuthenticAMD)\n",
                              "Family/model/step:   23 / 49 / 0  (17h / 31h)\n", "Packages:            unknown\n",
                              "Cores:               64 per package\n",
-                             "Caches:              L1d 32 KiB, 8-way, 64-byte lines, shared by 2, 64 instances\n",
-                             "L3 16 MiB, 16-way, 64-byte lines, shared by 8, 16 instances\n"}) {
+                             "Caches:              L1d 32 KiB, 8-way, 64 B lines, shared by 2, 64 instances\n",
+                             "L3 16 MiB, 16-way, 64 B lines, shared by 8, 16 instances\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     }
+}
+
+TEST(TextReport, FitsSeventyEightColumnsWrappingBetweenPhrases) {
+    auto info = zen2();
+    info.brand = "A brand";
+    info.caches.push_back({2, CacheType::unified, 1536u << 10, 0, 128, 1024, 4096});
+    const std::string text = cpureport::text_report("live", info, cpureport::Measurement::from_dll(2599.998f));
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
+    EXPECT_NE(text.find("L2 1536 KiB, fully associative, 128 B lines,\n"
+                        "                       shared by 1024, 4096 instances\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace
