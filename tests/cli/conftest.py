@@ -1,5 +1,6 @@
 """Runs cpureport.exe under Wine, from folders the tests lay out."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -16,6 +17,13 @@ def pytest_addoption(parser):
     parser.addoption("--cc32", required=True, help="C compiler for 32-bit Windows")
     parser.addoption("--project-version", required=True, help="the CMake project version")
     parser.addoption("--source-dir", required=True)
+
+
+def strict_json(text):
+    """The standard's JSON: Python would otherwise accept NaN and Infinity."""
+    def reject(constant):
+        raise ValueError(f"{constant} is not JSON")
+    return json.loads(text, parse_constant=reject)
 
 
 class Wine:

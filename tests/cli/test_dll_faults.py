@@ -2,11 +2,12 @@
 it says which file and why on one line, asks only for the exports it calls,
 and never prints what JSON cannot hold."""
 
-import json
 import shutil
 import subprocess
 
 import pytest
+
+from conftest import strict_json
 
 FAKE_DLL = r"""
 #include <stdint.h>
@@ -31,10 +32,6 @@ def _fake_dll(compiler, folder, *defines):
     source = folder / "fake.c"
     source.write_text(FAKE_DLL)
     subprocess.run([compiler, "-shared", "-O1", "-o", folder / "cpuprobe.dll", source, *defines], check=True)
-
-
-def _not_json(constant):
-    raise ValueError(f"{constant} is not JSON")
 
 
 def _single_error_line(done):
@@ -102,7 +99,7 @@ def test_any_rate_a_dll_answers_gives_valid_json_and_a_whole_text_line(wine, lon
     _fake_dll(compilers["64"], lone_report.parent, "-DNO_RDTSC", f"-DRATE={rate}")
     done = wine.run(lone_report, "--json")
     assert done.returncode == 0, done.stderr
-    report = json.loads(done.stdout, parse_constant=_not_json)
+    report = strict_json(done.stdout)
     assert report["tsc_mhz"] == (pytest.approx(json_value, rel=1e-7) if json_value else None)
     done = wine.run(lone_report)
     assert done.returncode == 0, done.stderr

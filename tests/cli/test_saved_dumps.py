@@ -2,10 +2,11 @@
 share, decoded as the live report is; bad files are named on one line each
 while the good ones are still reported."""
 
-import json
 import shutil
 
 import pytest
+
+from conftest import strict_json
 
 DUMPS = "tests/decode/dumps"
 CORPUS = "tests/decode/corpus"
@@ -16,12 +17,6 @@ GOOD = [f"{DUMPS}/amd_epyc_7742.txt",
         f"{CORPUS}/amd/k8/amd-athlon-processor-tf-20.txt"]
 
 
-def _strict_json(line):
-    def reject(constant):
-        raise ValueError(f"{constant} is not JSON")
-    return json.loads(line, parse_constant=reject)
-
-
 @pytest.fixture(scope="module")
 def good_reports(wine, bin_dir, source_dir):
     paths = [source_dir / path for path in GOOD]
@@ -29,7 +24,7 @@ def good_reports(wine, bin_dir, source_dir):
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
     assert len(lines) == len(paths), "one JSON Lines record per file"
-    return {record["source"]: record for record in map(_strict_json, lines)}
+    return {record["source"]: record for record in map(strict_json, lines)}
 
 
 def test_every_format_is_decoded_with_its_source_named(good_reports, source_dir):
@@ -57,7 +52,7 @@ def test_raw_reprints_a_dump_in_our_format_and_it_decodes_the_same(wine, bin_dir
         copy.write_text(done.stdout)
         again = wine.run(bin_dir / "cpureport.exe", "--input", copy, "--json")
         assert again.returncode == 0, again.stderr
-        record = _strict_json(again.stdout)
+        record = strict_json(again.stdout)
         original = good_reports[str(source_dir / path)]
         assert {**record, "source": None} == {**original, "source": None}, path
 
@@ -100,7 +95,7 @@ def test_each_bad_file_gets_one_line_and_the_good_ones_are_still_reported(wine, 
     good = source_dir / GOOD[0]
     done = wine.run(bin_dir / "cpureport.exe", "--input", bad_files[0], good, *bad_files[1:], "--json")
     assert done.returncode == 3, "some files failed"
-    assert [_strict_json(line)["source"] for line in done.stdout.splitlines()] == [str(good)]
+    assert [strict_json(line)["source"] for line in done.stdout.splitlines()] == [str(good)]
     errors = done.stderr.splitlines()
     assert len(errors) == len(BAD), done.stderr
     for error, path, (_, _, line) in zip(errors, bad_files, BAD):
