@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "identity.h"
+
 namespace cpuprobe::decode {
 namespace {
 
@@ -21,8 +23,8 @@ CpuidView::CpuidView(const CpuidSource &source) : source_(source) {
 
     // The vendor decides whether the Centaur range exists; other processors
     // answer 0xC0000000 with junk.
-    const bool centaur_family = (leaf0.ebx == 0x746e6543 && leaf0.edx == 0x48727561 && leaf0.ecx == 0x736c7561) ||
-                                (leaf0.ebx == 0x68532020 && leaf0.edx == 0x68676e61 && leaf0.ecx == 0x20206961);
+    const Vendor vendor = vendor_of(register_text(leaf0.ebx, leaf0.edx, leaf0.ecx));
+    const bool centaur_family = vendor == Vendor::centaur || vendor == Vendor::zhaoxin;
 
     if (basic_.reported >= 1 && (ask(1, 0).ecx & kHypervisorPresent)) {
         const uint32_t reported = ask(0x40000000u, 0).eax;
