@@ -131,10 +131,10 @@ int report_live(const Options &options) {
     const CpuInfo info = cpuprobe::decode::decode(live.dump, live.os);
     Measurement clock;
     if (options.measure_clock) {
-        const bool note = stderr_is_console();
-        if (note) std::fputs("cpureport: measuring the TSC rate for one second...", stderr);
+        const std::string note = stderr_is_console() ? "cpureport: measuring the TSC rate for one second..." : "";
+        std::fputs(note.c_str(), stderr);
         clock = Measurement::from_dll(library.proc_speed_calc());
-        if (note) std::fputs("\r                                                   \r", stderr);
+        if (!note.empty()) std::fputs(("\r" + std::string(note.size(), ' ') + "\r").c_str(), stderr);
     }
     print_report(options.output, "live", info, clock);
     return 0;
