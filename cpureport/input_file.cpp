@@ -28,7 +28,8 @@ bool read_input_file(const std::string &path, std::string &text, std::string &er
         error = std::string("cannot read: ") + std::strerror(errno);
         return false;
     }
-    // One byte past the limit tells "too large" without reading a huge file.
+    // One byte past the limit is enough for read_dump to refuse the file as
+    // too large, without reading all of a huge one.
     text.assign(cpuprobe::decode::kMaxDumpBytes + 1, '\0');
     const size_t got = std::fread(text.data(), 1, text.size(), file);
     const bool failed = std::ferror(file) != 0;
@@ -36,11 +37,6 @@ bool read_input_file(const std::string &path, std::string &text, std::string &er
     text.resize(got);
     if (failed) {
         error = "cannot read: a read error";
-        return false;
-    }
-    if (got > cpuprobe::decode::kMaxDumpBytes) {
-        error =
-            "larger than a CPUID dump can be (over " + std::to_string(cpuprobe::decode::kMaxDumpBytes >> 20) + " MiB)";
         return false;
     }
     return true;
