@@ -36,7 +36,7 @@ ClockRun measure_clock(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc) {
         run.beyond_second_ms.push_back((double(after - before) / frequency - 1.0) * 1000.0);
     }
 
-    for (const float mhz : cpuprobe_test::call_proc_speed_calc_concurrently(proc_speed_calc, kConcurrentCalls)) {
+    for (const float mhz : cpuprobe::loader::call_proc_speed_calc_concurrently(proc_speed_calc, kConcurrentCalls)) {
         run.concurrent_mhz.push_back(mhz);
     }
     return run;

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dump_reader.h"
+#include "dump/machine_dump.h"
 #include "system_message.h"
 #include "text.h"
 
 namespace cpureport {
 
 bool read_input_file(const std::string &path, std::string &text, std::string &error) {
-    const std::wstring wide = cpuprobe::loader::to_utf16(path);
+    const std::wstring wide = cpuprobe::win32::to_utf16(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        error = "cannot read: " + cpuprobe::loader::system_message(GetLastError(), path);
+        error = "cannot read: " + cpuprobe::win32::system_message(GetLastError(), path);
         return false;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "cpuid/leaf_walk.h"
 #include "decode.h"
-#include "dump_reader.h"
-#include "dump_writer.h"
+#include "dump/reader.h"
+#include "dump/writer.h"
 #include "input_file.h"
 #include "live_processors.h"
 #include "probe_library.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 using namespace cpureport;
 
@@ -38,7 +40,7 @@ std::vector<std::string> utf8_arguments() {
     int count = 0;
     wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
-    for (int i = 1; wide && i < count; ++i) args.push_back(cpuprobe::loader::to_utf8(wide[i]));
+    for (int i = 1; wide && i < count; ++i) args.push_back(cpuprobe::win32::to_utf8(wide[i]));
     LocalFree(wide);
     return args;
 }

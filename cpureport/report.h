@@ -7,9 +7,6 @@
 
 namespace cpureport {
 
-using cpuprobe::decode::Cache;
-using cpuprobe::decode::CpuInfo;
-
 // The TSC rate as ProcSpeedCalc gave it, and whether it was asked at all.
 struct Measurement {
     enum class Status {
@@ -26,9 +23,9 @@ struct Measurement {
 };
 
 // `source` names where the answers came from: "live" or the dump's path.
-std::string text_report(const std::string &source, const CpuInfo &info, const Measurement &clock);
+std::string text_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock);
 // One line of JSON: a JSON Lines record.
-std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock);
+std::string json_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock);
 
 // A JSON string literal. Bytes outside printable ASCII become \u00XX escapes
 // (read as Latin-1), so any register content yields valid JSON.

@@ -7,8 +7,10 @@
 namespace cpureport {
 namespace {
 
+using cpuprobe::decode::Cache;
 using cpuprobe::decode::cache_type_name;
 using cpuprobe::decode::CoreType;
+using cpuprobe::decode::CpuInfo;
 
 template <typename T>
 std::string number_or_null(const std::optional<T> &value) {

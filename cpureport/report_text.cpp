@@ -7,8 +7,10 @@
 namespace cpureport {
 namespace {
 
+using cpuprobe::decode::Cache;
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CoreType;
+using cpuprobe::decode::CpuInfo;
 
 constexpr size_t kWidth = 78;
 constexpr const char *kIndent = "                     ";  // aligns with the values

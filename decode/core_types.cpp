@@ -1,5 +1,7 @@
 #include "core_types.h"
 
+#include "cpuid/bits.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -11,14 +13,16 @@
 namespace cpuprobe::decode {
 namespace {
 
-constexpr uint32_t kHybridBit = 1u << 15;  // leaf 7 EDX
+constexpr unsigned kHybridBit = 15;  // leaf 7 EDX: the package mixes kinds of cores
 constexpr unsigned kAtom = 0x20, kCore = 0x40;
 
 }  // namespace
 
-bool is_hybrid(const CpuidView &cpu) { return cpu.max_leaf() >= 7 && (cpu.query(7, 0).edx & kHybridBit); }
+bool is_hybrid(const CpuidView &cpu) { return cpu.max_leaf() >= 7 && bit(cpu.query(7, 0).edx, kHybridBit); }
 
-unsigned core_type_of(const CpuidView &cpu) { return cpu.max_leaf() >= 0x1A ? cpu.query(0x1A, 0).eax >> 24 : 0; }
+unsigned core_type_of(const CpuidView &cpu) {
+    return cpu.max_leaf() >= 0x1A ? bits(cpu.query(0x1A, 0).eax, 31, 24) : 0;
+}
 
 std::string core_type_name(unsigned type) {
     if (type == kCore) return "performance";
@@ -29,7 +33,7 @@ std::string core_type_name(unsigned type) {
 }
 
 std::vector<CoreTypeGroup> group_core_types(const std::vector<unsigned> &core_types,
-                                            const std::vector<ProcessorReport> &sections) {
+                                            const std::vector<ProcessorReport> &processors) {
     using Shape = std::tuple<unsigned, CacheType, uint64_t, std::optional<unsigned>, std::optional<unsigned>>;
     struct Group {
         unsigned type = 0;
@@ -38,10 +42,10 @@ std::vector<CoreTypeGroup> group_core_types(const std::vector<unsigned> &core_ty
     };
     std::map<std::pair<unsigned, std::set<Shape>>, std::size_t> index;
     std::vector<Group> groups;
-    for (std::size_t i = 0; i < sections.size() && i < core_types.size(); ++i) {
+    for (std::size_t i = 0; i < processors.size() && i < core_types.size(); ++i) {
         std::set<Shape> shapes;
         unsigned top = 0;
-        for (const CacheReport &r : sections[i].caches) {
+        for (const CacheReport &r : processors[i].caches) {
             const Cache &c = r.cache;
             shapes.insert({c.level, c.type, c.size_bytes, c.ways, c.line_bytes});
             top = std::max(top, c.level);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cache_sharing.h"
-#include "cpuid_view.h"
+#include "caches/sharing.h"
+#include "cpuid/view.h"
 
 namespace cpuprobe::decode {
 
@@ -19,17 +19,17 @@ unsigned core_type_of(const CpuidView &cpu);
 // "performance", "efficiency", or "type 0xNN".
 std::string core_type_name(unsigned type);
 
-// The sections of one kind of core: one core type that sees one set of
-// caches. Meteor Lake's low-power efficiency cores share the efficiency
+// The logical processors of one kind of core: one core type that sees one
+// set of caches. Meteor Lake's low-power efficiency cores share the efficiency
 // cores' type but not their L3, and are named "low-power efficiency".
 struct CoreTypeGroup {
     std::string name;
-    std::vector<std::size_t> members;  // indices of sections
+    std::vector<std::size_t> members;  // indices of processors
 };
 
 // Performance cores first, then by type; within a type, the cores that
 // reach the higher cache levels first.
 std::vector<CoreTypeGroup> group_core_types(const std::vector<unsigned> &core_types,
-                                            const std::vector<ProcessorReport> &sections);
+                                            const std::vector<ProcessorReport> &processors);
 
 }  // namespace cpuprobe::decode

@@ -2,8 +2,8 @@
 // empty, never a guess.
 //
 // Where counts come from: live, from the operating system's placement of
-// every logical processor (OsTopology); from a dump that holds every logical
-// processor of its packages, from the APIC IDs the sections show; otherwise
+// every logical processor; from a dump that holds every logical processor
+// of its packages, from the APIC IDs its processors show; otherwise
 // from what one logical processor's CPUID says of its package (leaves
 // 0x1F/0xB, 0x80000008, 0x8000001E), and empty where those give only a
 // maximum number of IDs.
@@ -14,26 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "caches/cache.h"
+
 namespace cpuprobe::decode {
-
-enum class CacheType { data, instruction, unified };
-
-struct Cache {
-    unsigned level = 0;
-    CacheType type = CacheType::unified;
-    // One copy's size. One exception: an L3 that only leaf 0x80000006 describes
-    // on AMD family 17h and later, where AMD gives the total of the package's
-    // L3 copies; `instances` is then empty.
-    uint64_t size_bytes = 0;
-    std::optional<unsigned> ways;  // 0 when fully associative; empty when the source gives no count
-    std::optional<unsigned> line_bytes;
-    // Logical processors that share one copy, counted from the topology
-    // (never the cache leaf's maximum number of sharing IDs); in `core_types`
-    // this counts every logical processor on the copy, of any core type.
-    std::optional<unsigned> shared_by;
-    // Copies in one package; in `core_types`, the copies that serve that core type.
-    std::optional<unsigned> instances;
-};
 
 struct CoreType {
     // From leaf 0x1A: "performance" (Intel Core), "efficiency" (Intel Atom),
@@ -71,7 +54,5 @@ struct CpuInfo {
     std::vector<std::string> features;  // sorted, spelled as Linux's /proc/cpuinfo flags
     bool invariant_tsc = false;
 };
-
-const char *cache_type_name(CacheType type);  // "data", "instruction", "unified"
 
 }  // namespace cpuprobe::decode

@@ -1,42 +1,26 @@
 #include "decode.h"
 
-#include <algorithm>
-#include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
-#include "cache_sharing.h"
-#include "caches.h"
+#include "caches/processor_caches.h"
+#include "caches/sharing.h"
 #include "core_types.h"
+#include "cpuid/bits.h"
 #include "feature_flags.h"
-#include "identity.h"
+#include "identity/identity.h"
+#include "topology/processor_topology.h"
 
 namespace cpuprobe::decode {
 namespace {
 
-constexpr uint32_t kInvariantTscBit = 1u << 8;  // leaf 0x80000007 EDX
-
-struct Section {
-    Identity identity;
-    bool hybrid = false;
-    unsigned core_type = 0;
-    ProcessorReport report;  // where it sits and which caches it sees
-};
-
-Section read_section(const CpuidView &cpu) {
-    Section s;
-    s.identity = identify(cpu);
-    s.hybrid = is_hybrid(cpu);
-    s.core_type = s.hybrid ? core_type_of(cpu) : 0;
-    s.report.topology = processor_topology(cpu, s.identity, s.hybrid);
-    s.report.caches = processor_caches(cpu, s.identity);
-    return s;
-}
+constexpr unsigned kInvariantTscBit = 8;  // leaf 0x80000007 EDX
 
 // What the first logical processor says of the processor as a whole.
-void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info) {
-    const Registers leaf0 = cpu.query(0, 0);
-    info.vendor_id = register_text(leaf0.ebx, leaf0.edx, leaf0.ecx);
+void describe_processor(const CpuidView &cpu, CpuInfo &info) {
+    const Identity id = identify(cpu);
+    info.vendor_id = vendor_id(cpu.query(0, 0));
     info.vendor = vendor_name(info.vendor_id);
     info.max_leaf = cpu.max_leaf();
     info.max_extended_leaf = cpu.max_extended_leaf();
@@ -46,28 +30,19 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
     info.hypervisor = hypervisor_name(cpu);
     info.brand = brand_string(cpu);
     info.features = decode_features(cpu, id);
-    info.invariant_tsc = invariant_tsc_defined(id.vendor) && (cpu.query(0x80000007u, 0).edx & kInvariantTscBit);
-}
-
-std::vector<Cache> plain(const std::vector<CacheEntry> &entries) {
-    std::vector<Cache> caches;
-    for (const CacheEntry &e : entries) caches.push_back(e.cache);
-    return caches;
+    info.invariant_tsc = invariant_tsc_defined(id.vendor) && bit(cpu.query(0x80000007u, 0).edx, kInvariantTscBit);
 }
 
 // Hybrid parts: the caches of each core type, and the package's caches with
 // one entry for a cache several core types share (the same copies).
-void describe_core_types(const std::vector<Section> &sections, const std::vector<ProcessorReport> &reports,
+void describe_core_types(const std::vector<unsigned> &core_types, const std::vector<ProcessorReport> &reports,
                          const std::optional<Placements> &placement, const CacheSharingCounter &counter,
                          CpuInfo &info) {
-    std::vector<unsigned> core_types;
-    for (const Section &s : sections) core_types.push_back(s.core_type);
-    std::vector<CacheEntry> package_caches;
+    std::vector<std::vector<std::size_t>> groups;
     for (const CoreTypeGroup &g : group_core_types(core_types, reports)) {
         CoreType type;
         type.type = g.name;
-        const std::vector<CacheEntry> entries = counter.entries(g.members);
-        type.caches = plain(entries);
+        type.caches = counter.caches({g.members});
         if (placement) {  // counted in the first package
             std::set<unsigned> cores;
             unsigned logical = 0;
@@ -80,36 +55,32 @@ void describe_core_types(const std::vector<Section> &sections, const std::vector
             type.logical_processors = logical;
         }
         info.core_types.push_back(type);
-        for (const CacheEntry &e : entries) {
-            const bool listed = std::any_of(package_caches.begin(), package_caches.end(), [&](const CacheEntry &p) {
-                return e.copies && p.copies == e.copies && same_shape(p.cache, e.cache);
-            });
-            if (!listed) package_caches.push_back(e);
-        }
+        groups.push_back(g.members);
     }
-    std::stable_sort(package_caches.begin(), package_caches.end(), [](const CacheEntry &a, const CacheEntry &b) {
-        return a.cache.level != b.cache.level ? a.cache.level < b.cache.level : a.cache.type < b.cache.type;
-    });
-    info.caches = plain(package_caches);
+    info.caches = counter.caches(groups);
 }
 
-CpuInfo decode_sections(const std::vector<const CpuidView *> &views, const std::optional<OsTopology> &os) {
+CpuInfo decode_processors(const std::vector<const CpuidView *> &cpus, const std::optional<Placements> &os) {
     CpuInfo info;
-    if (views.empty()) return info;
-    std::vector<Section> sections;
-    for (const CpuidView *view : views) sections.push_back(read_section(*view));
-    describe_processor(*views.front(), sections.front().identity, info);
-
+    if (cpus.empty()) return info;
+    // What each logical processor says of itself.
     std::vector<ProcessorReport> reports;
     std::vector<ProcessorTopology> topologies;
-    for (const Section &s : sections) {
-        reports.push_back(s.report);
-        topologies.push_back(s.report.topology);
+    std::vector<unsigned> core_types;  // hybrid parts only
+    const bool hybrid = is_hybrid(*cpus.front());
+    for (const CpuidView *cpu : cpus) {
+        const Identity id = identify(*cpu);
+        const bool mixed = is_hybrid(*cpu);
+        reports.push_back({processor_topology(*cpu, id, mixed), processor_caches(*cpu, id)});
+        topologies.push_back(reports.back().topology);
+        core_types.push_back(mixed ? core_type_of(*cpu) : 0);
     }
+    describe_processor(*cpus.front(), info);
+
     // Live, the operating system places every logical processor and the APIC
     // IDs only structure the caches where they agree with it; a dump has only
     // its APIC IDs.
-    std::optional<Placements> placement = os ? os_placement(*os, sections.size()) : std::nullopt;
+    std::optional<Placements> placement = os ? os_placement(*os, cpus.size()) : std::nullopt;
     bool apic_ids_usable = false;
     if (placement) {
         apic_ids_usable = apic_ids_follow(topologies, *placement);
@@ -130,12 +101,12 @@ CpuInfo decode_sections(const std::vector<const CpuidView *> &views, const std::
     }
 
     const CacheSharingCounter counter(reports, placement, apic_ids_usable);
-    if (sections.front().hybrid) {
-        describe_core_types(sections, reports, placement, counter, info);
+    if (hybrid) {
+        describe_core_types(core_types, reports, placement, counter, info);
     } else {
-        std::vector<std::size_t> all(sections.size());
+        std::vector<std::size_t> all(cpus.size());
         for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-        info.caches = plain(counter.entries(all));
+        info.caches = counter.caches({all});
     }
     return info;
 }
@@ -144,17 +115,17 @@ CpuInfo decode_sections(const std::vector<const CpuidView *> &views, const std::
 
 CpuInfo decode(const CpuidSource &source) {
     const CpuidView view(source);
-    return decode_sections({&view}, std::nullopt);
+    return decode_processors({&view}, std::nullopt);
 }
 
-CpuInfo decode(const MachineDump &machine, const std::optional<OsTopology> &os) {
+CpuInfo decode(const MachineDump &machine, const std::optional<Placements> &os) {
     std::vector<std::unique_ptr<CpuidView>> views;
     std::vector<const CpuidView *> pointers;
     for (const ProcessorDump &p : machine.processors) {
         views.push_back(std::make_unique<CpuidView>(p.cpuid));
         pointers.push_back(views.back().get());
     }
-    return decode_sections(pointers, os);
+    return decode_processors(pointers, os);
 }
 
 }  // namespace cpuprobe::decode

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "cpu_info.h"
-#include "cpuid_source.h"
-#include "dump.h"
-#include "topology.h"
+#include "cpuid/source.h"
+#include "dump/machine_dump.h"
+#include "topology/machine_topology.h"
 
 namespace cpuprobe::decode {
 
@@ -15,9 +15,10 @@ namespace cpuprobe::decode {
 // leaves give them, `packages` empty.
 CpuInfo decode(const CpuidSource &cpu);
 
-// A machine: every section of a dump, or every live logical processor
-// together with what the operating system reports. Each section is read
-// through one CpuidView, each (leaf, subleaf) at most once.
-CpuInfo decode(const MachineDump &machine, const std::optional<OsTopology> &os = std::nullopt);
+// A machine: every logical processor of a dump, or every live one together
+// with where the operating system places each (`os`, one entry per
+// processor). Each is read through one CpuidView, each (leaf, subleaf) at
+// most once.
+CpuInfo decode(const MachineDump &machine, const std::optional<Placements> &os = std::nullopt);
 
 }  // namespace cpuprobe::decode

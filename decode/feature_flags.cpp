@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cpuid/bits.h"
+
 namespace cpuprobe::decode {
 namespace {
 
@@ -129,8 +131,8 @@ unsigned definers_of(Vendor vendor) {
 // define only EAX and EDX of leaves 1 and 0x80000001; the C3 "Samuel" leaves
 // whatever ECX held there.
 bool ecx_reserved(const Identity &id) {
-    const bool centaur = id.vendor == Vendor::centaur || id.vendor == Vendor::via;
-    return centaur && (id.signature.family == 5 || (id.signature.family == 6 && id.signature.model < 0xA));
+    return centaur_or_via(id.vendor) &&
+           (id.signature.family == 5 || (id.signature.family == 6 && id.signature.model < 0xA));
 }
 
 }  // namespace
@@ -146,7 +148,7 @@ std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &i
         if (!(flag.definers & definers)) continue;
         if (skip_ecx && flag.reg == ECX && (flag.leaf == 1 || flag.leaf == 0x80000001u)) continue;
         if (flag.leaf == 7 && flag.subleaf > leaf7_subleaves) continue;
-        if (pick(cpu.query(flag.leaf, flag.subleaf), flag.reg) >> flag.bit & 1) names.emplace_back(flag.name);
+        if (bit(pick(cpu.query(flag.leaf, flag.subleaf), flag.reg), flag.bit)) names.emplace_back(flag.name);
     }
     std::sort(names.begin(), names.end());
     return names;

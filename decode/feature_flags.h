@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cpuid_view.h"
-#include "identity.h"
+#include "cpuid/view.h"
+#include "identity/identity.h"
 
 namespace cpuprobe::decode {
 

@@ -2,7 +2,7 @@
 // cpuid export, answered by whichever logical processor runs the thread.
 #pragma once
 
-#include "cpuid_source.h"
+#include "cpuid/source.h"
 #include "cpuprobe.h"
 
 namespace cpuprobe::loader {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "leaf_walk.h"
+#include "cpuid/leaf_walk.h"
 #include "live_cpuid.h"
 
 namespace cpuprobe::loader {
@@ -49,8 +49,8 @@ private:
 
 // Package and core of every logical processor, by the OS's numbering of
 // each: cores and packages are numbered in the order the OS lists them.
-std::map<Place, decode::OsProcessor> os_placement() {
-    std::map<Place, decode::OsProcessor> placement;
+std::map<Place, decode::Placement> os_placement() {
+    std::map<Place, decode::Placement> placement;
     DWORD size = 0;
     GetLogicalProcessorInformationEx(RelationAll, nullptr, &size);
     if (size == 0) return placement;
@@ -94,7 +94,7 @@ LiveMachine read(const std::vector<std::pair<unsigned, Place>> &processors, CPUP
     const LiveCpuid live(cpuid);
     const auto placement = os_placement();
     LiveMachine machine;
-    decode::OsTopology os;
+    decode::Placements os;
     bool placed = !placement.empty();
     for (const auto &[number, place] : processors) {
         const Pinned pinned(place);
@@ -102,12 +102,12 @@ LiveMachine read(const std::vector<std::pair<unsigned, Place>> &processors, CPUP
             ++machine.unreadable;
             continue;
         }
-        machine.dump.processors.push_back({"cpu " + std::to_string(number), decode::record_processor(live), number});
+        machine.dump.processors.push_back({decode::record_processor(live), number});
         const auto found = placement.find(place);
         if (found == placement.end()) {
             placed = false;
         } else {
-            os.processors.push_back(found->second);
+            os.push_back(found->second);
         }
     }
     if (placed) machine.os = std::move(os);

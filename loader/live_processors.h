@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "cpuprobe.h"
-#include "dump.h"
-#include "topology.h"
+#include "dump/machine_dump.h"
+#include "topology/machine_topology.h"
 
 namespace cpuprobe::loader {
 
 struct LiveMachine {
-    decode::MachineDump dump;              // one section per processor read, "cpu N" by the OS's number
-    std::optional<decode::OsTopology> os;  // the OS's placement of the same processors, section by section
+    decode::MachineDump dump;              // one section per processor read, numbered as the OS numbers it
+    std::optional<decode::Placements> os;  // the OS's placement of the same processors, in the same order
     unsigned unreadable = 0;               // processors the thread could not be moved to (process affinity)
 };
 

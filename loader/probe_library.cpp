@@ -11,6 +11,9 @@
 namespace cpuprobe::loader {
 namespace {
 
+using win32::system_message;
+using win32::to_utf8;
+
 std::wstring program_folder() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {

@@ -32,7 +32,6 @@ public:
     // the exports they are about to call.
     bool require(std::initializer_list<const char *> exports, std::string &error) const;
 
-    const std::wstring &path() const { return path_; }
     // "3.0.5001.0", from the DLL's version resource; empty if it has none.
     std::string version() const;
 

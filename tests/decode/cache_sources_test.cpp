@@ -5,39 +5,17 @@
 #include <optional>
 #include <vector>
 
-#include "cpu_info_text.h"
 #include "decode.h"
+#include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::Cache;
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 
 constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
-
-struct Shape {
-    unsigned level;
-    CacheType type;
-    uint64_t size_kb;
-    std::optional<unsigned> ways, line;
-};
-
-void expect_shapes(const CpuInfo &info, std::initializer_list<Shape> expected) {
-    SCOPED_TRACE(describe(info));
-    ASSERT_EQ(info.caches.size(), expected.size());
-    std::size_t i = 0;
-    for (const Shape &e : expected) {
-        const Cache &c = info.caches[i++];
-        EXPECT_EQ(c.level, e.level) << describe(c);
-        EXPECT_EQ(c.type, e.type) << describe(c);
-        EXPECT_EQ(c.size_bytes, e.size_kb * 1024) << describe(c);
-        EXPECT_EQ(c.ways, e.ways) << describe(c);
-        EXPECT_EQ(c.line_bytes, e.line) << describe(c);
-    }
-}
 
 // An Intel processor of the given signature describing its caches in leaf 2 only.
 CpuInfo leaf2(uint32_t signature, Registers descriptors) {
@@ -47,23 +25,23 @@ CpuInfo leaf2(uint32_t signature, Registers descriptors) {
 TEST(Leaf2, DescriptorsNameCachesAndNothingElse) {
     // Pentium III (Katmai): 08h L1i 16K 4-way 32B, 0Ch L1d 16K 4-way 32B,
     // 43h L2 512K 4-way 32B; 01h-04h are TLBs.
-    expect_shapes(leaf2(0x673, {0x03020101, 0, 0, 0x0C040843}),
+    expect_caches(leaf2(0x673, {0x03020101, 0, 0, 0x0C040843}).caches,
                   {{1, D, 16, 4, 32}, {1, I, 16, 4, 32}, {2, U, 512, 4, 32}});
     // Pentium 4: 66h L1d 8K 4-way 64B, 7Ah L2 256K 8-way 64B; 70h is the
     // trace cache (micro-ops, not bytes), 50h and 5Bh TLBs.
-    expect_shapes(leaf2(0xF12, {0x665B5001, 0, 0, 0x007A7000}), {{1, D, 8, 4, 64}, {2, U, 256, 8, 64}});
+    expect_caches(leaf2(0xF12, {0x665B5001, 0, 0, 0x007A7000}).caches, {{1, D, 8, 4, 64}, {2, U, 256, 8, 64}});
     // 40h (no L2, or no L3) and FFh (see leaf 4) describe nothing themselves.
-    expect_shapes(leaf2(0x695, {0x00FF4001, 0, 0, 0x2C043040}), {{1, D, 32, 8, 64}, {1, I, 32, 8, 64}});
+    expect_caches(leaf2(0x695, {0x00FF4001, 0, 0, 0x2C043040}).caches, {{1, D, 32, 8, 64}, {1, I, 32, 8, 64}});
 }
 
 TEST(Leaf2, DescriptorsInARegisterMarkedInvalidAreIgnored) {
     // Bit 31 set: EBX holds no descriptors, whatever its bytes say (2Ch).
-    expect_shapes(leaf2(0x6F6, {0x00000001, 0x8000002C, 0, 0x00000030}), {{1, I, 32, 8, 64}});
+    expect_caches(leaf2(0x6F6, {0x00000001, 0x8000002C, 0, 0x00000030}).caches, {{1, I, 32, 8, 64}});
 }
 
 TEST(Leaf2, Descriptor49hIsAnL3OnlyOnTheXeonMp) {
-    expect_shapes(leaf2(0xF64, {0x00000001, 0, 0, 0x49}), {{3, U, 4096, 16, 64}});  // family 0Fh model 06h
-    expect_shapes(leaf2(0x6F6, {0x00000001, 0, 0, 0x49}), {{2, U, 4096, 16, 64}});  // Core 2
+    expect_caches(leaf2(0xF64, {0x00000001, 0, 0, 0x49}).caches, {{3, U, 4096, 16, 64}});  // family 0Fh model 06h
+    expect_caches(leaf2(0x6F6, {0x00000001, 0, 0, 0x49}).caches, {{2, U, 4096, 16, 64}});  // Core 2
 }
 
 // An AMD processor without topology extensions, its L2 in 0x80000006 ECX.
@@ -84,7 +62,7 @@ TEST(AmdLeaves, L2AssociativityCodes) {
                  {0x7, std::nullopt}};  // reserved
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
-        expect_shapes(amd_l2(0x02000040 | c.code << 12), {{2, U, 512, c.ways, 64}});
+        expect_caches(amd_l2(0x02000040 | c.code << 12).caches, {{2, U, 512, c.ways, 64}});
     }
     // Code 0: the L2 is disabled.
     EXPECT_TRUE(amd_l2(0x02000040).caches.empty());
@@ -94,7 +72,7 @@ TEST(AmdLeaves, L1FieldsCountWaysDirectly) {
     // K7: 64K 2-way L1s; FFh would be fully associative.
     const auto cpu = processor({amd(1), {1, 0, {0x00000612, 0, 0, 0}}, extended(0x80000005u),
                                 {0x80000005u, 0, {0, 0, 0x40020140, 0x40FF0140}}});
-    expect_shapes(cpuprobe::decode::decode(cpu), {{1, D, 64, 2, 64}, {1, I, 64, 0u, 64}});
+    expect_caches(cpuprobe::decode::decode(cpu).caches, {{1, D, 64, 2, 64}, {1, I, 64, 0u, 64}});
 }
 
 TEST(AmdLeaves, EightyFiveAndEightySixFillWhat8000001DLeavesOut) {
@@ -108,7 +86,7 @@ TEST(AmdLeaves, EightyFiveAndEightySixFillWhat8000001DLeavesOut) {
                                 {0x80000005u, 0, {0, 0, 0x10040140, 0x40020140}},
                                 {0x80000006u, 0, {0, 0, 0x08008140, 0x0040C140}},
                                 {0x8000001Du, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
-    expect_shapes(cpuprobe::decode::decode(cpu),
+    expect_caches(cpuprobe::decode::decode(cpu).caches,
                   {{1, D, 32, 8, 64}, {1, I, 64, 2, 64}, {2, U, 2048, 16, 64}, {3, U, 8192, 64, 64}});
 }
 
@@ -117,7 +95,7 @@ TEST(AmdLeaves, IntelDefinesOnlyTheL2Field) {
     const auto cpu = processor({intel(1), {1, 0, {0x000006F6, 0, 0, 0}}, extended(0x80000006u),
                                 {0x80000005u, 0, {0, 0, 0x40020140, 0x40020140}},
                                 {0x80000006u, 0, {0, 0, 0x02008040, 0x0040C140}}});
-    expect_shapes(cpuprobe::decode::decode(cpu), {{2, U, 512, 16, 64}});
+    expect_caches(cpuprobe::decode::decode(cpu).caches, {{2, U, 512, 16, 64}});
 }
 
 TEST(CentaurLeaves, TheC3KeepsItsL2InTheL1Layout) {
@@ -125,7 +103,7 @@ TEST(CentaurLeaves, TheC3KeepsItsL2InTheL1Layout) {
     const struct {
         const char *name;
         uint32_t signature, l2_ecx;
-        Shape l2;
+        ExpectedCache l2;
     } cases[] = {
         {"Samuel 2 (model 7)", 0x673, 0x40040120, {2, U, 64, 4, 32}},
         {"Ezra (model 8)", 0x689, 0x40040120, {2, U, 64, 4, 32}},
@@ -133,12 +111,11 @@ TEST(CentaurLeaves, TheC3KeepsItsL2InTheL1Layout) {
         {"Nehemiah stepping 1: 65 KB is 64", 0x691, 0x00418120, {2, U, 64, 16, 32}},
     };
     // clang-format on
-    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto cpu = processor(
             {centaur(1), {1, 0, {c.signature, 0, 0, 0}}, extended(0x80000006u), {0x80000006u, 0, {0, 0, c.l2_ecx, 0}}});
-        expect_shapes(cpuprobe::decode::decode(cpu), {c.l2});
+        expect_caches(cpuprobe::decode::decode(cpu).caches, {c.l2});
     }
 }
 
@@ -149,14 +126,14 @@ TEST(Precedence, Leaf4ComesBeforeLeaf2) {
                                 {1, 0, {0x000906A3, 0, 0, 0}},
                                 {2, 0, {0x00302C01, 0, 0, 0}},
                                 {4, 0, {0x00000121, 0x02C0003F, 0x0000003F, 0}}});
-    expect_shapes(cpuprobe::decode::decode(cpu), {{1, D, 48, 12, 64}, {1, I, 32, 8, 64}});
+    expect_caches(cpuprobe::decode::decode(cpu).caches, {{1, D, 48, 12, 64}, {1, I, 32, 8, 64}});
 }
 
 TEST(Leaf4, FullyAssociativeCachesHaveZeroWays) {
     const auto cpu = processor({intel(4),
                                 {1, 0, {0x000906A3, 0, 0, 0}},
                                 {4, 0, {0x00000363, 0x7FC0003F, 0x00000000, 0}}});  // EAX[9] set: one set of 512 lines
-    expect_shapes(cpuprobe::decode::decode(cpu), {{3, U, 32, 0u, 64}});
+    expect_caches(cpuprobe::decode::decode(cpu).caches, {{3, U, 32, 0u, 64}});
 }
 
 }  // namespace

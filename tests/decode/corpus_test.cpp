@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "corpus_disagreements.h"
-#include "corpus_machine.h"
 #include "decode.h"
+#include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
@@ -35,7 +35,7 @@ const std::vector<Reading> &readings() {
         for (std::size_t i = 0; i < kCorpusMachineCount; ++i) {
             const CorpusMachine &m = kCorpusMachines[i];
             if (m.block_count == 0) continue;
-            out.push_back({&m, cpuprobe::decode::decode(read_corpus_dump(m))});
+            out.push_back({&m, cpuprobe::decode::decode(corpus_dump(m))});
         }
         return out;
     }();
@@ -48,7 +48,7 @@ struct View {
     const std::vector<Cache> *caches = nullptr;
 };
 
-View view_of(const Reading &r, const ExpectedBlock &block) {
+View view_of(const Reading &r, const PeerBlock &block) {
     static const std::vector<Cache> none;
     if (r.machine->block_count == 1) return {r.info.cores, r.info.logical_processors, &r.info.caches};
     for (const auto &type : r.info.core_types) {
@@ -81,7 +81,7 @@ std::string ours_text(const std::vector<Cache> &caches, const Slot &slot) {
     return text.empty() ? "none" : text;
 }
 
-std::string theirs_text(const ExpectedCache &c) {
+std::string theirs_text(const PeerCache &c) {
     if (c.size_kb <= 0) return "none";
     return std::to_string(c.size_kb) + "/" + count(c.ways) + "/" + count(c.line);
 }
@@ -166,7 +166,7 @@ TEST(Corpus, EveryDumpDecodes) {
     // Including the machine the peer did not read (a hypervisor's odd answers).
     for (std::size_t i = 0; i < kCorpusMachineCount; ++i) {
         SCOPED_TRACE(kCorpusMachines[i].path);
-        const auto dump = read_corpus_dump(kCorpusMachines[i]);
+        const auto dump = corpus_dump(kCorpusMachines[i]);
         ASSERT_FALSE(dump.processors.empty());
         const CpuInfo info = cpuprobe::decode::decode(dump);
         EXPECT_FALSE(info.vendor.empty());
@@ -181,7 +181,7 @@ TEST(Corpus, FamilyModelAndSteppingAgreeEverywhere) {
     unsigned compared = 0;
     for (const Reading &r : readings()) {
         for (std::size_t b = 0; b < r.machine->block_count; ++b) {
-            const ExpectedBlock &block = r.machine->blocks[b];
+            const PeerBlock &block = r.machine->blocks[b];
             SCOPED_TRACE(std::string(r.machine->path) + " " + block.purpose);
             EXPECT_EQ(int(r.info.family), block.family);
             EXPECT_EQ(int(r.info.model), block.model);
@@ -197,7 +197,7 @@ TEST(Corpus, CacheSizeWaysAndLineAgreeOrDifferForARecordedReason) {
     Tally tally({"l1d", "l1i", "l2", "l3", "l4"});
     for (const Reading &r : readings()) {
         for (std::size_t b = 0; b < r.machine->block_count; ++b) {
-            const ExpectedBlock &block = r.machine->blocks[b];
+            const PeerBlock &block = r.machine->blocks[b];
             const View view = view_of(r, block);
             for (std::size_t s = 0; s < 5; ++s) {
                 const std::string ours = ours_text(*view.caches, kSlots[s]);
@@ -219,7 +219,7 @@ TEST(Corpus, CoresAndLogicalProcessorsAgreeOrDifferForARecordedReason) {
         // A machine counts once; on hybrid parts every core type must agree.
         bool agrees = true;
         for (std::size_t b = 0; b < r.machine->block_count; ++b) {
-            const ExpectedBlock &block = r.machine->blocks[b];
+            const PeerBlock &block = r.machine->blocks[b];
             const View view = view_of(r, block);
             const std::string ours = count(view.cores) + "/" + count(view.logical);
             const std::string theirs = count(block.cores) + "/" + count(block.logical);

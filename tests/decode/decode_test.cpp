@@ -7,15 +7,18 @@
 #include <sstream>
 
 #include "decode.h"
-#include "dump_fixture.h"
-#include "identity.h"
+#include "expected_caches.h"
+#include "fixtures.h"
+#include "identity/identity.h"
+#include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::Cache;
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::decode;
+
+constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
 struct SignatureCase {
     uint32_t eax;
@@ -45,7 +48,7 @@ TEST(Signature, ExtendedFamilyAndModelFollowTheVendorRules) {
 }
 
 TEST(RecordedIntel, AgreesWithWhatLinuxReportedOnTheSameMachine) {
-    const auto cpu = load_dump(k_intel_xeon_kvm);
+    const auto cpu = first_processor(k_intel_xeon_kvm);
     const auto info = decode(cpu);
     EXPECT_EQ(info.vendor, "Intel");
     EXPECT_EQ(info.vendor_id, "GenuineIntel");
@@ -59,7 +62,7 @@ TEST(RecordedIntel, AgreesWithWhatLinuxReportedOnTheSameMachine) {
 }
 
 TEST(RecordedIntel, EveryFeatureNameIsOneLinuxPrintedForThatMachine) {
-    const auto info = decode(load_dump(k_intel_xeon_kvm));
+    const auto info = decode(first_processor(k_intel_xeon_kvm));
     std::istringstream words(dump_comment(k_intel_xeon_kvm, "flags"));
     std::set<std::string> linux_flags{std::istream_iterator<std::string>(words), {}};
     ASSERT_GT(linux_flags.size(), 50u);
@@ -74,21 +77,15 @@ TEST(RecordedIntel, EveryFeatureNameIsOneLinuxPrintedForThatMachine) {
 }
 
 TEST(RecordedIntel, TopologyAndCachesComeFromLeavesElevenAndFour) {
-    const auto info = decode(load_dump(k_intel_xeon_kvm));
+    const auto info = decode(first_processor(k_intel_xeon_kvm));
     EXPECT_EQ(info.max_leaf, 0x24u);
     EXPECT_EQ(info.max_extended_leaf, 0x80000008u);
     EXPECT_EQ(info.logical_processors, 8u);
-    ASSERT_EQ(info.caches.size(), 4u);
-    EXPECT_EQ(info.caches[0].type, CacheType::data);
-    EXPECT_EQ(info.caches[0].size_bytes, 48u * 1024);
-    EXPECT_EQ(info.caches[1].type, CacheType::instruction);
-    EXPECT_EQ(info.caches[2].size_bytes, 2u * 1024 * 1024);
-    EXPECT_EQ(info.caches[3].level, 3u);
-    EXPECT_EQ(info.caches[3].shared_by, 8u);
+    expect_caches(info.caches, {{1, D, 48}, {1, I}, {2, U, 2048}, {3, U, {}, {}, {}, 8}});
 }
 
 TEST(DocumentedAmd, Zen2DecodesFamilyCachesAndCoreCount) {
-    const auto info = decode(load_dump(k_amd_epyc_7742));
+    const auto info = decode(first_processor(k_amd_epyc_7742));
     EXPECT_EQ(info.vendor, "AMD");
     EXPECT_EQ(info.brand, "AMD EPYC 7742 64-Core Processor");  // trailing blanks trimmed
     EXPECT_EQ(info.family, 0x17u);
@@ -98,25 +95,8 @@ TEST(DocumentedAmd, Zen2DecodesFamilyCachesAndCoreCount) {
     EXPECT_EQ(info.logical_processors, 128u);
     EXPECT_TRUE(info.invariant_tsc);
 
-    struct Expected {
-        unsigned level;
-        CacheType type;
-        uint64_t size;
-        unsigned ways, shared_by;
-    } expected[] = {{1, CacheType::data, 32 << 10, 8, 2},
-                    {1, CacheType::instruction, 32 << 10, 8, 2},
-                    {2, CacheType::unified, 512 << 10, 8, 2},
-                    {3, CacheType::unified, 16 << 20, 16, 8}};
-    ASSERT_EQ(info.caches.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(info.caches[i].level, expected[i].level);
-        EXPECT_EQ(info.caches[i].type, expected[i].type);
-        EXPECT_EQ(info.caches[i].size_bytes, expected[i].size);
-        EXPECT_EQ(info.caches[i].ways, expected[i].ways);
-        EXPECT_EQ(info.caches[i].shared_by, expected[i].shared_by);
-        EXPECT_EQ(info.caches[i].line_bytes, 64u);
-    }
+    expect_caches(info.caches,
+                  {{1, D, 32, 8, 64, 2}, {1, I, 32, 8, 64, 2}, {2, U, 512, 8, 64, 2}, {3, U, 16384, 16, 64, 8}});
     const std::set<std::string> features(info.features.begin(), info.features.end());
     for (const char *present : {"avx2", "sha_ni", "sse4a", "clzero", "rdpid", "topoext", "wbnoinvd", "misalignsse"}) {
         EXPECT_TRUE(features.count(present)) << present;
@@ -127,7 +107,7 @@ TEST(DocumentedAmd, Zen2DecodesFamilyCachesAndCoreCount) {
 }
 
 TEST(DocumentedAmd, K8DescribesItsCachesOnlyInLeaves80000005And6) {
-    const auto info = decode(load_dump(k_amd_athlon64_x2));
+    const auto info = decode(first_processor(k_amd_athlon64_x2));
     EXPECT_EQ(info.family, 15u);
     EXPECT_EQ(info.model, 0x21u);
     EXPECT_EQ(info.stepping, 2u);
@@ -139,25 +119,7 @@ TEST(DocumentedAmd, K8DescribesItsCachesOnlyInLeaves80000005And6) {
 
     // No topology extensions, no 0x8000001D: 0x80000005 gives the L1s,
     // 0x80000006 the L2 (associativity code 8h: 16 ways). Each serves one core.
-    struct Expected {
-        unsigned level;
-        CacheType type;
-        uint64_t size;
-        unsigned ways;
-    } expected[] = {{1, CacheType::data, 64 << 10, 2},
-                    {1, CacheType::instruction, 64 << 10, 2},
-                    {2, CacheType::unified, 1 << 20, 16}};
-    ASSERT_EQ(info.caches.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(info.caches[i].level, expected[i].level);
-        EXPECT_EQ(info.caches[i].type, expected[i].type);
-        EXPECT_EQ(info.caches[i].size_bytes, expected[i].size);
-        EXPECT_EQ(info.caches[i].ways, expected[i].ways);
-        EXPECT_EQ(info.caches[i].line_bytes, 64u);
-        EXPECT_EQ(info.caches[i].shared_by, 1u);
-        EXPECT_EQ(info.caches[i].instances, 2u);
-    }
+    expect_caches(info.caches, {{1, D, 64, 2, 64, 1, 2}, {1, I, 64, 2, 64, 1, 2}, {2, U, 1024, 16, 64, 1, 2}});
     const std::set<std::string> features(info.features.begin(), info.features.end());
     EXPECT_TRUE(features.count("3dnow") && features.count("3dnowext") && features.count("lm"));
     // Leaf 7 is above this processor's highest leaf: nothing may be read from it.
@@ -167,10 +129,8 @@ TEST(DocumentedAmd, K8DescribesItsCachesOnlyInLeaves80000005And6) {
 TEST(Decode, LeavesAboveTheHighestAreNotTrusted) {
     // A processor with max leaf 1 answers leaf 7 with leaf 1's data on Intel;
     // the decoder must not read feature bits from it.
-    cpuprobe::decode::RecordedCpuid cpu;
-    cpu.set(0, 0, {1, 0x756e6547, 0x6c65746e, 0x49656e69});
-    cpu.set(1, 0, {0x000006FB, 0, 0xFFFFFFFF, 0xFFFFFFFF});
-    cpu.set(7, 0, {0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+    const auto cpu = processor(
+        {intel(1), {1, 0, {0x000006FB, 0, 0xFFFFFFFF, 0xFFFFFFFF}}, {7, 0, {0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}}});
     const auto info = decode(cpu);
     EXPECT_EQ(std::count(info.features.begin(), info.features.end(), "avx2"), 0);
     EXPECT_EQ(std::count(info.features.begin(), info.features.end(), "sse2"), 1);

@@ -9,15 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dump_fixture.h"
-#include "dump_reader.h"
+#include "dump/reader.h"
 #include "dump_round_trip.h"
-
-#ifdef CPUPROBE_DUMP_CORPUS
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#endif
+#include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
@@ -33,7 +27,7 @@ struct Read {
     DumpError error;
 };
 
-Read read(const std::string &text) {
+Read read(std::string_view text) {
     Read r;
     r.ok = read_dump(text, r.dump, r.error);
     return r;
@@ -74,8 +68,8 @@ bool carried_by_libcpuid(uint32_t leaf, uint32_t subleaf) {
 
 struct Rendering {
     const char *name;
-    const char *text;
-    const char *own;  // the same processor in our own format
+    std::string_view text;
+    std::string_view own;  // the same processor in our own format
     std::vector<unsigned> numbers;
     std::vector<unsigned> apic_ids;  // leaf 1 EBX[31:24] of each section
     bool (*carried)(uint32_t leaf, uint32_t subleaf);
@@ -94,12 +88,11 @@ TEST(ReadDump, ForeignFormatsGiveTheAnswersOfOurOwn) {
         SCOPED_TRACE(rendering.name);
         const Read got = read(rendering.text);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
-        const RecordedCpuid own = load_dump(rendering.own);
+        const RecordedCpuid own = first_processor(rendering.own);
         ASSERT_EQ(got.dump.processors.size(), rendering.numbers.size());
         for (std::size_t i = 0; i < got.dump.processors.size(); ++i) {
             const auto &section = got.dump.processors[i];
             EXPECT_EQ(section.number, rendering.numbers[i]);
-            EXPECT_EQ(section.label, "cpu " + std::to_string(rendering.numbers[i]));
             EXPECT_EQ(section.cpuid.query(1, 0).ebx >> 24, rendering.apic_ids[i]);
         }
         const RecordedCpuid &first = got.dump.processors.front().cpuid;
@@ -117,7 +110,7 @@ TEST(ReadDump, ForeignFormatsGiveTheAnswersOfOurOwn) {
 }
 
 TEST(ReadDump, LibcpuidEntriesBeyondTheMaximumAreKeptAsData) {
-    const auto machine = load_machine(k_reader_epyc_libcpuid);
+    const auto machine = read_machine(k_reader_epyc_libcpuid);
     const RecordedCpuid &cpu = machine.processors.front().cpuid;
     EXPECT_EQ(cpu.query(0, 0).eax, 0x10u);
     EXPECT_TRUE(cpu.has(0x1F, 0)) << "basic_cpuid[31], past the maximum 0x10";
@@ -164,7 +157,7 @@ TEST(ReadDump, SectionHeadersOfEveryFormat) {
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         ASSERT_EQ(got.dump.processors.size(), 2u);
         EXPECT_EQ(got.dump.processors[0].number, 5u);
-        EXPECT_EQ(got.dump.processors[1].label, "cpu 12");
+        EXPECT_EQ(got.dump.processors[1].number, 12u);
         EXPECT_TRUE(got.dump.processors[1].cpuid.has(0, 0));
     }
 }
@@ -316,15 +309,14 @@ TEST(ReadDump, NormalTextVariationsReadTheSame) {
         {"all of them", [](const std::string &t) { return "\xEF\xBB\xBF " + replace_all(t, "\n", " \r\n\r\n"); }},
     };
     // clang-format on
-    // clang-format off
-    const char *dumps[] = {k_intel_xeon_kvm, k_reader_xeon_register_dump, k_reader_xeon_untagged_register_dump,
-                           k_reader_epyc_libcpuid};
-    for (const char *dump : dumps) {
+    const std::string_view dumps[] = {k_intel_xeon_kvm, k_reader_xeon_register_dump,
+                                      k_reader_xeon_untagged_register_dump, k_reader_epyc_libcpuid};
+    for (const std::string_view dump : dumps) {
         const Read plain = read(dump);
         ASSERT_TRUE(plain.ok);
         for (const Variation &v : variations) {
-            SCOPED_TRACE(std::string(v.name) + " of " + std::string(dump).substr(0, 40));
-            const Read varied = read(v.apply(dump));
+            SCOPED_TRACE(std::string(v.name) + " of " + std::string(dump.substr(0, 40)));
+            const Read varied = read(v.apply(std::string(dump)));
             ASSERT_TRUE(varied.ok) << "line " << varied.error.line << ": " << varied.error.message;
             EXPECT_EQ(dump_difference(plain.dump, varied.dump), "");
         }
@@ -339,7 +331,6 @@ struct BadInput {
     unsigned line;
     std::string message;
 };
-// clang-format on
 
 std::vector<BadInput> bad_inputs() {
     const std::string own1 = "CPUID 00000001.0: 000a0671 07080800 fffa3203 1f8bfbff\n";
@@ -505,40 +496,23 @@ TEST(ReadDump, AnswersOfOneSectionAreBounded) {
 
 // ---------------------------------------------------------------------------
 
-#ifdef CPUPROBE_DUMP_CORPUS
-// The shared corpus of real processors, where a copy of it is in the tree:
-// every dump reads, with as many sections as the peer's reading counts, and
-// reads back from our own format.
+// The corpus of real processors: every dump reads, with as many sections as
+// the peer's reading counts, and reads back from our own format.
 TEST(ReadDump, EveryCorpusDumpReads) {
-    namespace fs = std::filesystem;
-    unsigned files = 0;
-    for (const auto &entry : fs::recursive_directory_iterator(CPUPROBE_DUMP_CORPUS)) {
-        if (entry.path().extension() != ".txt") continue;
-        SCOPED_TRACE(entry.path().string());
-        ++files;
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        const Read got = read(text.str());
+    for (std::size_t i = 0; i < kCorpusMachineCount; ++i) {
+        const CorpusMachine &machine = kCorpusMachines[i];
+        SCOPED_TRACE(machine.path);
+        const Read got = read(text_of(machine));
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
-
-        fs::path expected = entry.path();
-        expected.replace_extension(".expected.json");
-        std::ifstream json(expected);
-        std::stringstream json_text;
-        json_text << json.rdbuf();
-        const std::string key = "\"logical_cpus_in_dump\": ";
-        const auto at = json_text.str().find(key);
-        if (at != std::string::npos) {
-            EXPECT_EQ(got.dump.processors.size(), std::stoul(json_text.str().substr(at + key.size())));
+        if (machine.logical_cpus_in_dump >= 0) {
+            EXPECT_EQ(got.dump.processors.size(), std::size_t(machine.logical_cpus_in_dump));
         }
         const Read again = read(write_own_dump(got.dump));
         ASSERT_TRUE(again.ok) << "line " << again.error.line << ": " << again.error.message;
         EXPECT_EQ(dump_difference(got.dump, again.dump), "");
     }
-    EXPECT_GT(files, 0u);
+    EXPECT_GT(kCorpusMachineCount, 0u);
 }
-#endif
 
 }  // namespace
 }  // namespace cpuprobe_test

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "dump.h"
-#include "dump_writer.h"
+#include "dump/machine_dump.h"
+#include "dump/writer.h"
 
 namespace cpuprobe_test {
 
@@ -31,7 +31,7 @@ inline std::string dump_difference(const cpuprobe::decode::MachineDump &a, const
     for (std::size_t i = 0; i < a.processors.size(); ++i) {
         const auto &x = a.processors[i];
         const auto &y = b.processors[i];
-        if (x.number != y.number || x.label != y.label) return "section " + std::to_string(i) + " is named differently";
+        if (x.number != y.number) return "section " + std::to_string(i) + " is numbered differently";
         if (x.cpuid.answers() != y.cpuid.answers()) return "section " + std::to_string(i) + " answers differently";
     }
     return {};

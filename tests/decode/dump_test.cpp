@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <set>
 
-#include "dump_fixture.h"
-#include "dump_writer.h"
-#include "leaf_walk.h"
+#include "cpuid/leaf_walk.h"
+#include "dump/writer.h"
+#include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
@@ -35,7 +35,7 @@ TEST(RawDump, LineFormatIsLeafDotSubleafThenFourRegisters) {
 }
 
 TEST(RawDump, ListsSubleavesWhereLeavesHaveThem) {
-    const auto keys = listed(dump_cpuid(load_dump(k_intel_xeon_kvm)));
+    const auto keys = listed(dump_cpuid(first_processor(k_intel_xeon_kvm)));
     // Leaf 4: the four caches, not the terminating fifth.
     for (uint32_t sub = 0; sub < 4; ++sub) EXPECT_TRUE(keys.count({4, sub})) << sub;
     EXPECT_FALSE(keys.count({4, 4}));
@@ -52,7 +52,7 @@ TEST(RawDump, ListsSubleavesWhereLeavesHaveThem) {
 }
 
 TEST(RawDump, AmdCacheLeafIsListedUntilItsEnd) {
-    const auto keys = listed(dump_cpuid(load_dump(k_amd_epyc_7742)));
+    const auto keys = listed(dump_cpuid(first_processor(k_amd_epyc_7742)));
     for (uint32_t sub = 0; sub < 4; ++sub) EXPECT_TRUE(keys.count({0x8000001D, sub})) << sub;
     EXPECT_FALSE(keys.count({0x8000001D, 4}));
     EXPECT_FALSE(keys.count({0x40000000, 0})) << "no hypervisor bit, no hypervisor leaves";
@@ -60,11 +60,11 @@ TEST(RawDump, AmdCacheLeafIsListedUntilItsEnd) {
 }
 
 TEST(RawDump, ADumpReadBackListsTheSameLines) {
-    const auto entries = dump_cpuid(load_dump(k_intel_xeon_kvm));
+    const auto entries = dump_cpuid(first_processor(k_intel_xeon_kvm));
     std::string text;
     for (const auto &e : entries) text += cpuprobe::decode::format_leaf_line(e) + "\n";
     std::string recorded;
-    std::istringstream lines(k_intel_xeon_kvm);
+    std::istringstream lines{std::string(k_intel_xeon_kvm)};
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("CPUID ", 0) == 0) recorded += line + "\n";
     }

@@ -56,8 +56,7 @@ TEST(Features, EachVendorsExtendedBitsOnly) {
     EXPECT_EQ(flags_of(centaur(1), 0x00000660), samuel);
 
     // A vendor whose extended leaves this library cannot vouch for.
-    EXPECT_EQ(flags_of({0, 0, {1, 0x756E6547, 0x3638784D, 0x54656E69}}, 0x00000543),  // "GenuineTMx86"
-              std::set<std::string>{"pni"});
+    EXPECT_EQ(flags_of(leaf0("GenuineTMx86", 1), 0x00000543), std::set<std::string>{"pni"});
 }
 
 }  // namespace

@@ -2,51 +2,23 @@
 // logical processor, each with its cores, logical processors and caches.
 #include <gtest/gtest.h>
 
-#include "corpus_machine.h"
-#include "cpu_info_text.h"
 #include "decode.h"
+#include "expected_caches.h"
+#include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::Cache;
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
-
-CpuInfo decode_corpus(const char *path) {
-    const CorpusMachine *machine = corpus_machine(path);
-    return machine ? cpuprobe::decode::decode(read_corpus_dump(*machine)) : CpuInfo{};
-}
-
-struct ExpectedCache {
-    unsigned level;
-    CacheType type;
-    uint64_t size_kb;
-    unsigned ways, shared_by, instances;
-};
-
-void expect_caches(const std::vector<Cache> &caches, std::initializer_list<ExpectedCache> expected) {
-    ASSERT_EQ(caches.size(), expected.size());
-    std::size_t i = 0;
-    for (const ExpectedCache &e : expected) {
-        const Cache &c = caches[i++];
-        SCOPED_TRACE(describe(c));
-        EXPECT_EQ(c.level, e.level);
-        EXPECT_EQ(c.type, e.type);
-        EXPECT_EQ(c.size_bytes, e.size_kb * 1024);
-        EXPECT_EQ(c.ways, e.ways);
-        EXPECT_EQ(c.line_bytes, 64u);
-        EXPECT_EQ(c.shared_by, e.shared_by);
-        EXPECT_EQ(c.instances, e.instances);
-    }
-}
 
 constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
 // Core i9-12900K: 8 performance cores with Hyper-Threading and 8 efficiency
 // cores in two clusters of 4 sharing an L2; one L3 for all 24 threads.
 TEST(Hybrid, EachCoreTypeHasItsCountsAndCaches) {
-    const CpuInfo info = decode_corpus("intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k");
+    const CpuInfo info =
+        cpuprobe::decode::decode(corpus_dump("intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k"));
     SCOPED_TRACE(describe(info));
     EXPECT_EQ(info.packages, 1u);
     EXPECT_EQ(info.cores, 16u);
@@ -56,29 +28,31 @@ TEST(Hybrid, EachCoreTypeHasItsCountsAndCaches) {
     EXPECT_EQ(info.core_types[0].type, "performance");
     EXPECT_EQ(info.core_types[0].cores, 8u);
     EXPECT_EQ(info.core_types[0].logical_processors, 16u);
-    expect_caches(info.core_types[0].caches,
-                  {{1, D, 48, 12, 2, 8}, {1, I, 32, 8, 2, 8}, {2, U, 1280, 10, 2, 8}, {3, U, 30720, 12, 24, 1}});
+    expect_caches(
+        info.core_types[0].caches,
+        {{1, D, 48, 12, 64, 2, 8}, {1, I, 32, 8, 64, 2, 8}, {2, U, 1280, 10, 64, 2, 8}, {3, U, 30720, 12, 64, 24, 1}});
 
     EXPECT_EQ(info.core_types[1].type, "efficiency");
     EXPECT_EQ(info.core_types[1].cores, 8u);
     EXPECT_EQ(info.core_types[1].logical_processors, 8u);
-    expect_caches(info.core_types[1].caches,
-                  {{1, D, 32, 8, 1, 8}, {1, I, 64, 8, 1, 8}, {2, U, 2048, 16, 4, 2}, {3, U, 30720, 12, 24, 1}});
+    expect_caches(
+        info.core_types[1].caches,
+        {{1, D, 32, 8, 64, 1, 8}, {1, I, 64, 8, 64, 1, 8}, {2, U, 2048, 16, 64, 4, 2}, {3, U, 30720, 12, 64, 24, 1}});
 
     // The package: every kind of cache once, the shared L3 once.
-    expect_caches(info.caches, {{1, D, 48, 12, 2, 8},
-                                {1, D, 32, 8, 1, 8},
-                                {1, I, 32, 8, 2, 8},
-                                {1, I, 64, 8, 1, 8},
-                                {2, U, 1280, 10, 2, 8},
-                                {2, U, 2048, 16, 4, 2},
-                                {3, U, 30720, 12, 24, 1}});
+    expect_caches(info.caches, {{1, D, 48, 12, 64, 2, 8},
+                                {1, D, 32, 8, 64, 1, 8},
+                                {1, I, 32, 8, 64, 2, 8},
+                                {1, I, 64, 8, 64, 1, 8},
+                                {2, U, 1280, 10, 64, 2, 8},
+                                {2, U, 2048, 16, 64, 4, 2},
+                                {3, U, 30720, 12, 64, 24, 1}});
 }
 
 // Core Ultra 5 125H (Meteor Lake): its two low-power efficiency cores have
 // the efficiency cores' type in leaf 0x1A but sit outside the L3.
 TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
-    const CpuInfo info = decode_corpus("intel/x86-64/redwood-cove/intel-core-ultra-5-125h");
+    const CpuInfo info = cpuprobe::decode::decode(corpus_dump("intel/x86-64/redwood-cove/intel-core-ultra-5-125h"));
     SCOPED_TRACE(describe(info));
     EXPECT_EQ(info.cores, 14u);
     EXPECT_EQ(info.logical_processors, 18u);
@@ -92,15 +66,16 @@ TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
         EXPECT_EQ(info.core_types[i].cores, expected[i].cores);
         EXPECT_EQ(info.core_types[i].logical_processors, expected[i].logical);
     }
-    expect_caches(info.core_types[2].caches, {{1, D, 32, 8, 1, 2}, {1, I, 64, 8, 1, 2}, {2, U, 2048, 16, 2, 1}});
+    expect_caches(info.core_types[2].caches,
+                  {{1, D, 32, 8, 64, 1, 2}, {1, I, 64, 8, 64, 1, 2}, {2, U, 2048, 16, 64, 2, 1}});
     // The L3 serves the 16 other logical processors.
-    expect_caches({info.caches.back()}, {{3, U, 18432, 12, 16, 1}});
+    expect_caches({info.caches.back()}, {{3, U, 18432, 12, 64, 16, 1}});
 }
 
 TEST(Hybrid, ADumpOfSomeLogicalProcessorsGivesTypesButNoCountsOfThem) {
     // Core i7-1365U: 2 performance and 8 efficiency cores, 12 threads; the
     // dump holds only the performance cores' 4.
-    const CpuInfo info = decode_corpus("intel/x86-64/raptor-cove/13th-gen-intel-core-i7-1365u");
+    const CpuInfo info = cpuprobe::decode::decode(corpus_dump("intel/x86-64/raptor-cove/13th-gen-intel-core-i7-1365u"));
     SCOPED_TRACE(describe(info));
     EXPECT_FALSE(info.packages.has_value());
     EXPECT_EQ(info.logical_processors, 12u);  // leaf 0xB counts the package
@@ -116,7 +91,7 @@ TEST(Hybrid, ACoreTypeWithoutTheHybridBitIsNoHybrid) {
     // Core i5-12500 leaves leaf 0x1A empty; neither mixes kinds of cores.
     for (const char *path :
          {"intel/x86-atom/tremont/intel-celeron-n5095a", "intel/x86-64/golden-cove/12th-gen-intel-core-i5-12500"}) {
-        const CpuInfo info = decode_corpus(path);
+        const CpuInfo info = cpuprobe::decode::decode(corpus_dump(path));
         EXPECT_TRUE(info.core_types.empty()) << path << "\n" << describe(info);
         EXPECT_TRUE(info.cores.has_value()) << path;
     }

@@ -6,10 +6,10 @@
 #include <map>
 #include <utility>
 
-#include "corpus_machine.h"
 #include "cpu_info_text.h"
+#include "cpuid/leaf_walk.h"
 #include "decode.h"
-#include "leaf_walk.h"
+#include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
@@ -45,17 +45,17 @@ TEST(ReadOnce, RecordingAndDecodingAskEachLeafOnceAndNeedNothingTheRecordingLack
     for (std::size_t m = 0; m < kCorpusMachineCount; ++m) {
         const CorpusMachine &machine = kCorpusMachines[m];
         SCOPED_TRACE(machine.path);
-        const MachineDump dump = read_corpus_dump(machine);
+        const MachineDump dump = corpus_dump(machine);
         MachineDump recorded;
         for (const auto &section : dump.processors) {
             const CountingSource live(section.cpuid);
-            recorded.processors.push_back({section.label, cpuprobe::decode::record_processor(live), section.number});
-            EXPECT_EQ(live.asked_twice(), "") << section.label << ": asked twice while recording";
+            recorded.processors.push_back({cpuprobe::decode::record_processor(live), section.number});
+            EXPECT_EQ(live.asked_twice(), "") << "cpu " << section.number << ": asked twice while recording";
             EXPECT_GT(live.distinct(), 1u);
 
             const CountingSource direct(section.cpuid);
             cpuprobe::decode::decode(direct);
-            EXPECT_EQ(direct.asked_twice(), "") << section.label << ": asked twice while decoding";
+            EXPECT_EQ(direct.asked_twice(), "") << "cpu " << section.number << ": asked twice while decoding";
             ++sections;
         }
         // Decoding what was recorded tells the same as decoding the dump:

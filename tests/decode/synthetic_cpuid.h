@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "recorded_cpuid.h"
+#include "cpuid/recorded.h"
 
 namespace cpuprobe_test {
 
@@ -22,10 +22,19 @@ inline cpuprobe::decode::RecordedCpuid processor(std::initializer_list<Answer> a
     return cpu;
 }
 
-// Leaf 0: the highest basic leaf and the vendor's twelve characters.
-inline Answer intel(uint32_t max_leaf) { return {0, 0, {max_leaf, 0x756e6547, 0x6c65746e, 0x49656e69}}; }
-inline Answer amd(uint32_t max_leaf) { return {0, 0, {max_leaf, 0x68747541, 0x444d4163, 0x69746e65}}; }
-inline Answer centaur(uint32_t max_leaf) { return {0, 0, {max_leaf, 0x746e6543, 0x736c7561, 0x48727561}}; }
+// Leaf 0: the highest basic leaf and the vendor's twelve characters, four
+// each in EBX, EDX and ECX.
+inline Answer leaf0(const char (&vendor)[13], uint32_t max_leaf) {
+    const auto word = [&](int first) {
+        uint32_t w = 0;
+        for (int i = 3; i >= 0; --i) w = w << 8 | static_cast<unsigned char>(vendor[first + i]);
+        return w;
+    };
+    return {0, 0, {max_leaf, word(0), word(8), word(4)}};
+}
+inline Answer intel(uint32_t max_leaf) { return leaf0("GenuineIntel", max_leaf); }
+inline Answer amd(uint32_t max_leaf) { return leaf0("AuthenticAMD", max_leaf); }
+inline Answer centaur(uint32_t max_leaf) { return leaf0("CentaurHauls", max_leaf); }
 inline Answer extended(uint32_t max_leaf) { return {0x80000000u, 0, {max_leaf, 0, 0, 0}}; }
 
 }  // namespace cpuprobe_test

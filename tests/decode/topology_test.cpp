@@ -6,50 +6,22 @@
 
 #include <algorithm>
 
-#include "corpus_machine.h"
-#include "cpu_info_text.h"
 #include "decode.h"
+#include "expected_caches.h"
+#include "fixtures.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::Cache;
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::OsTopology;
+using cpuprobe::decode::Placements;
 
-MachineDump corpus(const char *path) {
-    const CorpusMachine *machine = corpus_machine(path);
-    return machine ? read_corpus_dump(*machine) : MachineDump{};
-}
-
-MachineDump first_sections(MachineDump dump, std::size_t n) {
+MachineDump first_processors(MachineDump dump, std::size_t n) {
     dump.processors.resize(std::min(n, dump.processors.size()));
     return dump;
-}
-
-const Cache *find(const std::vector<Cache> &caches, unsigned level, CacheType type) {
-    for (const Cache &c : caches) {
-        if (c.level == level && c.type == type) return &c;
-    }
-    return nullptr;
-}
-
-struct Sharing {
-    unsigned level;
-    CacheType type;
-    std::optional<unsigned> shared_by, instances;
-};
-
-void expect_sharing(const CpuInfo &info, std::initializer_list<Sharing> expected) {
-    for (const Sharing &e : expected) {
-        const Cache *c = find(info.caches, e.level, e.type);
-        ASSERT_NE(c, nullptr) << "no L" << e.level << " " << cache_type_name(e.type);
-        EXPECT_EQ(c->shared_by, e.shared_by) << describe(*c);
-        EXPECT_EQ(c->instances, e.instances) << describe(*c);
-    }
 }
 
 constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
@@ -59,30 +31,30 @@ constexpr auto kEmpty = std::nullopt;
 // each L1 and the L2 (the SMT bit of the APIC ID), and the APIC IDs are 0, 2,
 // 4, 6: every core has its own L1s and L2.
 TEST(Sharing, AQuadCoreWithoutHyperThreadingHasOneL1PerCore) {
-    const MachineDump all = corpus("intel/x86-64/skylake/intel-core-i5-6400t-cpu");
-    for (std::size_t sections : {std::size_t(1), all.processors.size()}) {
-        SCOPED_TRACE(std::to_string(sections) + " sections");
-        const CpuInfo info = cpuprobe::decode::decode(first_sections(all, sections));
+    const MachineDump all = corpus_dump("intel/x86-64/skylake/intel-core-i5-6400t-cpu");
+    for (std::size_t processors : {std::size_t(1), all.processors.size()}) {
+        SCOPED_TRACE(std::to_string(processors) + " logical processors");
+        const CpuInfo info = cpuprobe::decode::decode(first_processors(all, processors));
         SCOPED_TRACE(describe(info));
         EXPECT_EQ(info.cores, 4u);
         EXPECT_EQ(info.logical_processors, 4u);
-        expect_sharing(info, {{1, D, 1, 4}, {1, I, 1, 4}, {2, U, 1, 4}, {3, U, 4, 1}});
+        expect_caches(info.caches, {shared(1, D, 1, 4), shared(1, I, 1, 4), shared(2, U, 1, 4), shared(3, U, 4, 1)});
     }
 }
 
 // Ryzen 5 3600X: 6 cores, 12 threads, two core complexes of 3 cores, each
 // with its own 16 MB L3 (0x8000001D: 6 logical processors per L3).
 TEST(Sharing, EveryLogicalProcessorOfADumpGroupsItsCaches) {
-    const CpuInfo info = cpuprobe::decode::decode(corpus("amd/zen2/amd-ryzen-5-3600x-6-core-processor"));
+    const CpuInfo info = cpuprobe::decode::decode(corpus_dump("amd/zen2/amd-ryzen-5-3600x-6-core-processor"));
     SCOPED_TRACE(describe(info));
     EXPECT_EQ(info.packages, 1u);
     EXPECT_EQ(info.cores, 6u);
     EXPECT_EQ(info.logical_processors, 12u);
-    expect_sharing(info, {{1, D, 2, 6}, {1, I, 2, 6}, {2, U, 2, 6}, {3, U, 6, 2}});
+    expect_caches(info.caches, {shared(1, D, 2, 6), shared(1, I, 2, 6), shared(2, U, 2, 6), shared(3, U, 6, 2)});
 }
 
 TEST(Completeness, OnlyADumpOfWholePackagesGivesPackages) {
-    const MachineDump all = corpus("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
+    const MachineDump all = corpus_dump("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
     MachineDump repeated = all;
     repeated.processors.push_back(all.processors.front());
     // clang-format off
@@ -90,8 +62,8 @@ TEST(Completeness, OnlyADumpOfWholePackagesGivesPackages) {
         const char *name;
         MachineDump dump;
     } incomplete[] = {
-        {"one section", first_sections(all, 1)},
-        {"a processor missing", first_sections(all, all.processors.size() - 1)},
+        {"one logical processor", first_processors(all, 1)},
+        {"a processor missing", first_processors(all, all.processors.size() - 1)},
         {"a processor twice", repeated},
     };
     // clang-format on
@@ -104,7 +76,7 @@ TEST(Completeness, OnlyADumpOfWholePackagesGivesPackages) {
         // 0x8000001E give 12 logical processors, 2 per core.
         EXPECT_EQ(info.cores, 6u);
         EXPECT_EQ(info.logical_processors, 12u);
-        expect_sharing(info, {{1, D, 2, 6}, {3, U, 6, 2}});
+        expect_caches(info.caches, {shared(1, D, 2, 6), {1, I}, {2, U}, shared(3, U, 6, 2)});
     }
 }
 
@@ -124,7 +96,7 @@ TEST(Completeness, MultiSocketDumpsCountPerPackage) {
     // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const CpuInfo info = cpuprobe::decode::decode(corpus(c.path));
+        const CpuInfo info = cpuprobe::decode::decode(corpus_dump(c.path));
         SCOPED_TRACE(describe(info));
         EXPECT_EQ(info.packages, c.packages);
         EXPECT_EQ(info.cores, c.cores);
@@ -135,7 +107,7 @@ TEST(Completeness, MultiSocketDumpsCountPerPackage) {
 TEST(Counts, MaximumIdCountsAreNotCounts) {
     // Core 2 Duo T8100, one section: leaf 1 EBX[23:16] and leaf 4 EAX[31:26]
     // reserve 2 logical processor and 2 core IDs, which bound, not count.
-    const MachineDump core2 = corpus("intel/x86-64/core/intel-core2-duo-cpu-t8100");
+    const MachineDump core2 = corpus_dump("intel/x86-64/core/intel-core2-duo-cpu-t8100");
     const CpuInfo one = cpuprobe::decode::decode(core2);
     SCOPED_TRACE(describe(one));
     EXPECT_FALSE(one.cores.has_value());
@@ -143,12 +115,12 @@ TEST(Counts, MaximumIdCountsAreNotCounts) {
 
     // The same bounds size the APIC ID fields that group a whole dump: the
     // Core 2 Extreme X6800's two sections are its two cores.
-    const CpuInfo both = cpuprobe::decode::decode(corpus("intel/x86-64/core/intel-core2-cpu-x6800"));
+    const CpuInfo both = cpuprobe::decode::decode(corpus_dump("intel/x86-64/core/intel-core2-cpu-x6800"));
     SCOPED_TRACE(describe(both));
     EXPECT_EQ(both.packages, 1u);
     EXPECT_EQ(both.cores, 2u);
     EXPECT_EQ(both.logical_processors, 2u);
-    expect_sharing(both, {{1, D, 1, 2}, {2, U, 2, 1}});
+    expect_caches(both.caches, {shared(1, D, 1, 2), {1, I}, shared(2, U, 2, 1)});
 }
 
 TEST(Counts, AmdCountsOnlyWhenLeaf1And80000008Agree) {
@@ -177,28 +149,28 @@ TEST(Counts, AmdCountsOnlyWhenLeaf1And80000008Agree) {
 }
 
 TEST(Live, TheOperatingSystemCountsAndApicIdsStructureOnlyWhereTheyAgree) {
-    const MachineDump dump = corpus("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
-    // The real placement: sections 0-5 are the first thread of cores 0-5,
-    // sections 6-11 the second (APIC IDs 0, 2, 4, 8, 10, 12, then 1, 3, ...).
-    OsTopology real;
-    for (unsigned i = 0; i < 12; ++i) real.processors.push_back({0, i % 6});
+    const MachineDump dump = corpus_dump("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
+    // The real placement: logical processors 0-5 are the first thread of
+    // cores 0-5, 6-11 the second (APIC IDs 0, 2, 4, 8, 10, 12, then 1, 3, ...).
+    Placements real;
+    for (unsigned i = 0; i < 12; ++i) real.push_back({0, i % 6});
     const CpuInfo agreeing = cpuprobe::decode::decode(dump, real);
     SCOPED_TRACE(describe(agreeing));
     EXPECT_EQ(agreeing.packages, 1u);
     EXPECT_EQ(agreeing.cores, 6u);
-    expect_sharing(agreeing, {{1, D, 2, 6}, {3, U, 6, 2}});
+    expect_caches(agreeing.caches, {shared(1, D, 2, 6), {1, I}, {2, U}, shared(3, U, 6, 2)});
 
     // An operating system that places them otherwise (here: two packages of
     // 3 cores) is believed; the APIC IDs no longer group the L3s, and what
     // CPUID says of one L3 (6 sharers) covers a whole package of 6.
-    OsTopology other;
-    for (unsigned i = 0; i < 12; ++i) other.processors.push_back({i / 6, i % 6 / 2});
+    Placements other;
+    for (unsigned i = 0; i < 12; ++i) other.push_back({i / 6, i % 6 / 2});
     const CpuInfo placed = cpuprobe::decode::decode(dump, other);
     SCOPED_TRACE(describe(placed));
     EXPECT_EQ(placed.packages, 2u);
     EXPECT_EQ(placed.cores, 3u);
     EXPECT_EQ(placed.logical_processors, 6u);
-    expect_sharing(placed, {{1, D, 2, 3}, {3, U, 6, 1}});
+    expect_caches(placed.caches, {shared(1, D, 2, 3), {1, I}, {2, U}, shared(3, U, 6, 1)});
 }
 
 }  // namespace

@@ -7,10 +7,9 @@
 
 #include <set>
 
-#include "corpus_machine.h"
-#include "cpu_info_text.h"
 #include "decode.h"
-#include "dump_fixture.h"
+#include "expected_caches.h"
+#include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
@@ -18,27 +17,26 @@ namespace {
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::OsTopology;
+using cpuprobe::decode::Placements;
 
-MachineDump guest() {
-    const CorpusMachine *machine = corpus_machine("vm/amd-family-1ah-guest");
-    return machine ? read_corpus_dump(*machine) : MachineDump{};
-}
+constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
+
+MachineDump guest() { return corpus_dump("vm/amd-family-1ah-guest"); }
 
 // The one recorded section as every vCPU: the same APIC ID eight times, as
 // happens when vCPUs share a host processor's.
 MachineDump eight_vcpus() {
     MachineDump one = guest(), eight;
     for (unsigned cpu = 0; cpu < 8 && !one.processors.empty(); ++cpu) {
-        eight.processors.push_back({"cpu " + std::to_string(cpu), one.processors.front().cpuid, cpu});
+        eight.processors.push_back({one.processors.front().cpuid, cpu});
     }
     return eight;
 }
 
-OsTopology os_cores(unsigned cores, unsigned threads_per_core) {
-    OsTopology os;
+Placements os_cores(unsigned cores, unsigned threads_per_core) {
+    Placements os;
     for (unsigned core = 0; core < cores; ++core) {
-        for (unsigned t = 0; t < threads_per_core; ++t) os.processors.push_back({0, core});
+        for (unsigned t = 0; t < threads_per_core; ++t) os.push_back({0, core});
     }
     return os;
 }
@@ -56,31 +54,11 @@ TEST(AmdGuest, IdentityIsTrimmedAndUnguessed) {
 TEST(AmdGuest, CachesComeFromLeaves80000005And6) {
     const CpuInfo info = cpuprobe::decode::decode(guest());
     SCOPED_TRACE(describe(info));
-    struct Expected {
-        unsigned level;
-        CacheType type;
-        uint64_t size_kb;
-        std::optional<unsigned> ways;
-        // clang-format off
-    } expected[] = {
-        {1, CacheType::data, 48, 12},
-        {1, CacheType::instruction, 32, 8},
-        {2, CacheType::unified, 1024, 8},
-        // EDX[31:18] = 3F8h units of 512 KB, the package's whole L3 as the
-        // host's leaf gives it; associativity code 9h defers to the empty
-        // 0x8000001D, so no way count.
-        {3, CacheType::unified, 1016 * 512, std::nullopt},
-    };
-    // clang-format on
-    ASSERT_EQ(info.caches.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(info.caches[i].level, expected[i].level);
-        EXPECT_EQ(info.caches[i].type, expected[i].type);
-        EXPECT_EQ(info.caches[i].size_bytes, expected[i].size_kb * 1024);
-        EXPECT_EQ(info.caches[i].ways, expected[i].ways);
-        EXPECT_EQ(info.caches[i].line_bytes, 64u);
-    }
+    // The L3: EDX[31:18] = 3F8h units of 512 KB, the package's whole L3 as
+    // the host's leaf gives it; associativity code 9h defers to the empty
+    // 0x8000001D, so no way count.
+    expect_caches(info.caches,
+                  {{1, D, 48, 12, 64}, {1, I, 32, 8, 64}, {2, U, 1024, 8, 64}, {3, U, 1016 * 512, std::nullopt, 64}});
 }
 
 TEST(AmdGuest, OneSectionWithoutTheOperatingSystemLeavesCountsEmpty) {
@@ -90,10 +68,9 @@ TEST(AmdGuest, OneSectionWithoutTheOperatingSystemLeavesCountsEmpty) {
     EXPECT_FALSE(info.packages.has_value());
     EXPECT_FALSE(info.cores.has_value());
     EXPECT_FALSE(info.logical_processors.has_value());
-    for (const auto &c : info.caches) {
-        EXPECT_FALSE(c.shared_by.has_value()) << describe(c);
-        EXPECT_FALSE(c.instances.has_value()) << describe(c);
-    }
+    const auto nobody = std::nullopt;
+    expect_caches(info.caches, {shared(1, D, nobody, nobody), shared(1, I, nobody, nobody),
+                                shared(2, U, nobody, nobody), shared(3, U, nobody, nobody)});
 }
 
 TEST(AmdGuest, LiveTheOperatingSystemCountsEveryVcpuDespiteRepeatedApicIds) {
@@ -105,14 +82,11 @@ TEST(AmdGuest, LiveTheOperatingSystemCountsEveryVcpuDespiteRepeatedApicIds) {
         EXPECT_EQ(info.packages, 1u);
         EXPECT_EQ(info.cores, shape.cores);
         EXPECT_EQ(info.logical_processors, 8u);
-        ASSERT_EQ(info.caches.size(), 4u);
-        for (std::size_t i = 0; i < 3; ++i) {  // the L1s and the L2 serve one core each
-            EXPECT_EQ(info.caches[i].shared_by, shape.threads) << describe(info.caches[i]);
-            EXPECT_EQ(info.caches[i].instances, shape.cores) << describe(info.caches[i]);
-        }
-        // Which vCPUs share an L3 copy on the host neither leaf nor OS tells.
-        EXPECT_FALSE(info.caches[3].shared_by.has_value());
-        EXPECT_FALSE(info.caches[3].instances.has_value());
+        // The L1s and the L2 serve one core each; which vCPUs share an L3
+        // copy on the host neither leaf nor OS tells.
+        expect_caches(info.caches,
+                      {shared(1, D, shape.threads, shape.cores), shared(1, I, shape.threads, shape.cores),
+                       shared(2, U, shape.threads, shape.cores), shared(3, U, std::nullopt, std::nullopt)});
     }
 }
 
@@ -121,7 +95,7 @@ TEST(AmdGuest, EveryVcpuRecordedLiveGivesCountsOnlyWithTheOperatingSystem) {
     // --all-processors: the APIC IDs are eight scattered values in a 256-ID
     // space, which does not show a whole package, so a dump alone counts
     // nothing; the OS's placement, which the live report has, counts all.
-    const MachineDump recorded = load_machine(k_amd_family_1ah_vm_all);
+    const MachineDump recorded = read_machine(k_amd_family_1ah_vm_all);
     ASSERT_EQ(recorded.processors.size(), 8u);
     std::set<uint32_t> apic_ids;
     for (const auto &p : recorded.processors) apic_ids.insert(p.cpuid.query(1, 0).ebx >> 24);
@@ -130,14 +104,13 @@ TEST(AmdGuest, EveryVcpuRecordedLiveGivesCountsOnlyWithTheOperatingSystem) {
     const CpuInfo alone = cpuprobe::decode::decode(recorded);
     SCOPED_TRACE(describe(alone));
     EXPECT_FALSE(alone.packages || alone.cores || alone.logical_processors);
-    ASSERT_EQ(alone.caches.size(), 4u);
-    EXPECT_EQ(alone.caches[0].size_bytes, 48u * 1024);
+    expect_caches(alone.caches, {{1, D, 48}, {1, I}, {2, U}, {3, U}});
 
     const CpuInfo live = cpuprobe::decode::decode(recorded, os_cores(8, 1));
     EXPECT_EQ(live.packages, 1u);
     EXPECT_EQ(live.cores, 8u);
     EXPECT_EQ(live.logical_processors, 8u);
-    EXPECT_EQ(live.caches[0].instances, 8u) << describe(live.caches[0]);
+    expect_caches(live.caches, {shared(1, D, {}, 8), {1, I}, {2, U}, {3, U}});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dump_reader.h"
+#include "dump/reader.h"
 #include "dump_round_trip.h"
 
 namespace {

@@ -104,7 +104,8 @@ TEST(ProcSpeedCalc, AgreesWithAnIndependentEstimateAndKeepsItsFraction) {
 TEST(ProcSpeedCalc, ConcurrentCallersEachGetASaneResult) {
     LoadedLibrary lib;
     constexpr std::size_t kThreads = 4;
-    const std::vector<float> results = call_proc_speed_calc_concurrently(lib.proc_speed_calc, kThreads);
+    const std::vector<float> results =
+        cpuprobe::loader::call_proc_speed_calc_concurrently(lib.proc_speed_calc, kThreads);
     ASSERT_EQ(results.size(), kThreads) << "not every thread could be started";
 
     const double estimate = estimate_tsc_mhz();

@@ -30,13 +30,13 @@ TEST_F(LiveProcessors, EveryProcessorIsReadOnceWithTheOperatingSystemsPlacement)
     ASSERT_EQ(machine.dump.processors.size(), expected);
     EXPECT_EQ(machine.unreadable, 0u);
     for (size_t i = 0; i < machine.dump.processors.size(); ++i) {
-        EXPECT_EQ(machine.dump.processors[i].label, "cpu " + std::to_string(i));
+        EXPECT_EQ(machine.dump.processors[i].number, i);
         EXPECT_TRUE(machine.dump.processors[i].cpuid.has(0, 0));
     }
     ASSERT_TRUE(machine.os.has_value());
-    ASSERT_EQ(machine.os->processors.size(), expected);
+    ASSERT_EQ(machine.os->size(), expected);
     std::set<unsigned> packages;
-    for (const auto &p : machine.os->processors) packages.insert(p.package);
+    for (const auto &p : *machine.os) packages.insert(p.package);
     EXPECT_GE(packages.size(), 1u);
 }
 

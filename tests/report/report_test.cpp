@@ -13,8 +13,8 @@ namespace {
 using cpuprobe::decode::CacheType;
 using cpureport::json_string;
 
-cpureport::CpuInfo zen2() {
-    cpureport::CpuInfo info;
+cpuprobe::decode::CpuInfo zen2() {
+    cpuprobe::decode::CpuInfo info;
     info.vendor = "AMD";
     info.vendor_id = "AuthenticAMD";
     info.brand = "AMD EPYC 7742 64-Core Processor";

@@ -1,0 +1,17 @@
+// Leaf 2: Intel's one-byte cache and TLB descriptors, the only cache
+// description of the P6 and NetBurst processors before leaf 4.
+#pragma once
+
+#include <vector>
+
+#include "caches/cache_report.h"
+#include "cpuid/view.h"
+#include "identity/identity.h"
+
+namespace cpuprobe::decode {
+
+// The caches leaf 2 names. TLBs, prefetch hints and trace caches (whose
+// size counts micro-ops, not bytes) are left out.
+std::vector<CacheReport> descriptor_caches(const CpuidView &cpu, const Identity &id);
+
+}  // namespace cpuprobe::decode

@@ -1,0 +1,124 @@
+#include "caches/extended_leaves.h"
+
+#include "cpuid/bits.h"
+
+namespace cpuprobe::decode {
+namespace {
+
+constexpr unsigned kFullyAssociative = 0xFF;  // 0x80000005 associativity byte
+constexpr unsigned kL3Unit = 512;             // 0x80000006 EDX[31:18] counts 512 KB units
+
+// VIA C3 Samuel 2 and Ezra (family 6, models 7 and 8) describe their L2 in
+// 0x80000006 ECX with 0x80000005's layout: size in bits 31:24 (Linux,
+// centaur.c, shifts the size by 8 for these models).
+bool l2_in_l1_layout(const Identity &id) {
+    return centaur_or_via(id.vendor) && id.signature.family == 6 &&
+           (id.signature.model == 7 || id.signature.model == 8);
+}
+
+// 0x80000005 ECX/EDX: size KB [31:24], ways [23:16], lines per tag [15:8], line [7:0].
+std::optional<Cache> l1_layout(uint32_t r, unsigned level, CacheType type) {
+    const unsigned size_kb = bits(r, 31, 24);
+    const unsigned ways = bits(r, 23, 16);
+    if (size_kb == 0) return std::nullopt;
+    Cache c;
+    c.level = level;
+    c.type = type;
+    c.size_bytes = uint64_t(size_kb) * 1024;
+    if (ways == kFullyAssociative)
+        c.ways = 0;
+    else if (ways != 0)
+        c.ways = ways;
+    if (const unsigned line = bits(r, 7, 0)) c.line_bytes = line;
+    return c;
+}
+
+CacheReport report(const Cache &c, CacheSharing::Scope scope) {
+    CacheReport r;
+    r.cache = c;
+    r.sharing.scope = scope;
+    return r;
+}
+
+}  // namespace
+
+std::optional<unsigned> ways_from_code(unsigned code) {
+    switch (code) {
+        case 0x1: return 1;
+        case 0x2: return 2;
+        case 0x3: return 3;
+        case 0x4: return 4;
+        case 0x5: return 6;
+        case 0x6: return 8;
+        case 0x8: return 16;
+        case 0xA: return 32;
+        case 0xB: return 48;
+        case 0xC: return 64;
+        case 0xD: return 96;
+        case 0xE: return 128;
+        case 0xF: return 0;
+        default: return std::nullopt;  // 0h disabled, 7h reserved, 9h see 0x8000001D
+    }
+}
+
+std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identity &id) {
+    using Scope = CacheSharing::Scope;
+    std::vector<CacheReport> caches;
+    const uint32_t max = cpu.max_extended_leaf();
+    const unsigned family = id.signature.family;
+    const bool amd = amd_like(id.vendor);
+    // Bulldozer (family 15h) shares the L1 instruction cache and the L2
+    // between the two cores of a compute unit; Jaguar (16h) shares its L2
+    // among all cores of the node.
+    const Scope l1i_scope = amd && family == 0x15 ? Scope::compute_unit : Scope::core;
+    // Intel's L2 field (the only one it defines here) may describe an L2
+    // shared by cores; Centaur's family 6 (C3, C7, Nano) has one per core.
+    const bool centaur_family6 = centaur_or_via(id.vendor) && family == 6;
+    const Scope l2_scope = !amd             ? (centaur_family6 ? Scope::core : Scope::unknown)
+                           : family == 0x15 ? Scope::compute_unit
+                           : family == 0x16 ? Scope::node
+                                            : Scope::core;
+
+    if (max >= 0x80000005u && id.vendor != Vendor::intel) {  // reserved on Intel
+        const Registers l1 = cpu.query(0x80000005u, 0);
+        if (auto c = l1_layout(l1.ecx, 1, CacheType::data)) caches.push_back(report(*c, Scope::core));
+        if (auto c = l1_layout(l1.edx, 1, CacheType::instruction)) caches.push_back(report(*c, l1i_scope));
+    }
+    if (max < 0x80000006u) return caches;
+    const Registers l23 = cpu.query(0x80000006u, 0);
+
+    if (l2_in_l1_layout(id)) {
+        if (auto c = l1_layout(l23.ecx, 2, CacheType::unified)) caches.push_back(report(*c, Scope::core));
+    } else {
+        unsigned size_kb = bits(l23.ecx, 31, 16);
+        const unsigned code = bits(l23.ecx, 15, 12);
+        // Nehemiah stepping 1 says 65 KB for its 64 KB L2 (Linux, centaur.c).
+        if (!amd && family == 6 && id.signature.model == 9 && id.signature.stepping == 1 && size_kb == 65) size_kb = 64;
+        if (size_kb != 0 && code != 0) {
+            Cache c;
+            c.level = 2;
+            c.size_bytes = uint64_t(size_kb) * 1024;
+            c.ways = ways_from_code(code);
+            if (const unsigned line = bits(l23.ecx, 7, 0)) c.line_bytes = line;
+            caches.push_back(report(c, l2_scope));
+        }
+    }
+
+    // The L3 field is AMD's alone; from family 17h on it totals the package's
+    // L3 copies, one per core complex, whose number this leaf does not give.
+    const unsigned l3_units = bits(l23.edx, 31, 18);
+    const unsigned l3_code = bits(l23.edx, 15, 12);
+    if (amd && l3_units != 0 && l3_code != 0) {
+        Cache c;
+        c.level = 3;
+        c.size_bytes = uint64_t(l3_units) * kL3Unit * 1024;
+        c.ways = ways_from_code(l3_code);
+        if (const unsigned line = bits(l23.edx, 7, 0)) c.line_bytes = line;
+        CacheReport r = report(c, family >= 0x17 || id.vendor == Vendor::hygon ? Scope::unknown : Scope::node);
+        r.total_of_package = family >= 0x17 || id.vendor == Vendor::hygon;
+        caches.push_back(r);
+    }
+    return caches;
+}
+
+}  // namespace cpuprobe::decode

@@ -1,0 +1,55 @@
+#include "caches/processor_caches.h"
+
+#include <algorithm>
+
+#include "caches/descriptors.h"
+#include "caches/deterministic.h"
+#include "caches/extended_leaves.h"
+#include "cpuid/bits.h"
+
+namespace cpuprobe::decode {
+namespace {
+
+void add_missing(std::vector<CacheReport> &caches, const std::vector<CacheReport> &more) {
+    for (const CacheReport &r : more) {
+        const bool known = std::any_of(caches.begin(), caches.end(),
+                                       [&](const CacheReport &c) { return same_level_and_type(c.cache, r.cache); });
+        if (!known) caches.push_back(r);
+    }
+}
+
+}  // namespace
+
+std::vector<CacheReport> processor_caches(const CpuidView &cpu, const Identity &id) {
+    std::vector<CacheReport> caches;
+    const bool leaf4 = cpu.max_leaf() >= 4;
+    switch (id.vendor) {
+        case Vendor::intel:
+            if (leaf4) add_missing(caches, deterministic_caches(cpu, 4, false));
+            add_missing(caches, descriptor_caches(cpu, id));
+            add_missing(caches, extended_leaf_caches(cpu, id));
+            break;
+        case Vendor::amd:
+        case Vendor::hygon:
+            if (bit(cpu.query(0x80000001u, 0).ecx, kTopologyExtensionsBit)) {
+                add_missing(caches, deterministic_caches(cpu, 0x8000001Du, true));
+            }
+            add_missing(caches, extended_leaf_caches(cpu, id));
+            break;
+        case Vendor::centaur:
+        case Vendor::zhaoxin:
+        case Vendor::via:
+            // Centaur's own leaves come before leaf 2, whose descriptors the
+            // Nano copies from Intel parts rather than describing itself.
+            if (leaf4) add_missing(caches, deterministic_caches(cpu, 4, false));
+            add_missing(caches, extended_leaf_caches(cpu, id));
+            add_missing(caches, descriptor_caches(cpu, id));
+            break;
+        case Vendor::other: break;  // no layout is known to hold for other vendors
+    }
+    std::sort(caches.begin(), caches.end(),
+              [](const CacheReport &a, const CacheReport &b) { return level_then_type(a.cache, b.cache); });
+    return caches;
+}
+
+}  // namespace cpuprobe::decode

@@ -1,0 +1,18 @@
+// The caches one logical processor describes.
+#pragma once
+
+#include <vector>
+
+#include "caches/cache_report.h"
+#include "cpuid/view.h"
+#include "identity/identity.h"
+
+namespace cpuprobe::decode {
+
+// From every source the vendor documents, in the vendor's order of
+// precedence: each cache level and type comes from the first source that
+// describes it, so an older leaf fills in what a newer one leaves out
+// (a dump may lack subleaves, a hypervisor may zero a leaf).
+std::vector<CacheReport> processor_caches(const CpuidView &cpu, const Identity &id);
+
+}  // namespace cpuprobe::decode

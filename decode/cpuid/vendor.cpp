@@ -1,0 +1,53 @@
+#include "cpuid/vendor.h"
+
+namespace cpuprobe::decode {
+namespace {
+
+constexpr const char *kBlanks = " \t\r\n\v\f";
+
+}  // namespace
+
+std::string trim(const std::string &text) {
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::string register_text(uint32_t first, uint32_t second, uint32_t third) {
+    std::string text;
+    for (uint32_t word : {first, second, third}) {
+        for (int i = 0; i < 4; ++i) {
+            const char c = static_cast<char>(word >> (8 * i));
+            if (c != '\0') text.push_back(c);
+        }
+    }
+    return text;
+}
+
+std::string vendor_id(const Registers &leaf0) { return register_text(leaf0.ebx, leaf0.edx, leaf0.ecx); }
+
+Vendor vendor_of(const std::string &id) {
+    if (id == "GenuineIntel") return Vendor::intel;
+    if (id == "AuthenticAMD" || id == "AMDisbetter!") return Vendor::amd;
+    if (id == "HygonGenuine") return Vendor::hygon;
+    if (id == "CentaurHauls") return Vendor::centaur;
+    if (id == "  Shanghai  ") return Vendor::zhaoxin;
+    if (id == "VIA VIA VIA ") return Vendor::via;
+    return Vendor::other;
+}
+
+std::string vendor_name(const std::string &id) {
+    switch (vendor_of(id)) {
+        case Vendor::intel: return "Intel";
+        case Vendor::amd: return "AMD";
+        case Vendor::hygon: return "Hygon";
+        case Vendor::centaur: return "Centaur";
+        case Vendor::zhaoxin: return "Zhaoxin";
+        case Vendor::via: return "VIA";
+        case Vendor::other: break;
+    }
+    return trim(id);
+}
+
+}  // namespace cpuprobe::decode

@@ -1,0 +1,34 @@
+// Who made the processor, from the twelve characters of leaf 0: what every
+// vendor-specific rule of the decoders starts from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cpuid/source.h"
+
+namespace cpuprobe::decode {
+
+enum class Vendor { intel, amd, hygon, centaur, zhaoxin, via, other };
+
+// The twelve characters of three registers in the order given, NULs dropped.
+std::string register_text(uint32_t first, uint32_t second, uint32_t third);
+
+// Leaf 0's vendor string: EBX, EDX, ECX.
+std::string vendor_id(const Registers &leaf0);
+
+Vendor vendor_of(const std::string &vendor_id);
+// "Intel", "AMD", ...; for other vendors the vendor string itself, trimmed.
+std::string vendor_name(const std::string &vendor_id);
+
+// AMD and Hygon, whose leaves and layouts are AMD's.
+constexpr bool amd_like(Vendor v) { return v == Vendor::amd || v == Vendor::hygon; }
+
+// Centaur's parts under its own name and VIA's (WinChip, C3, C7, Nano):
+// the family and model numbers their quirks are known by.
+constexpr bool centaur_or_via(Vendor v) { return v == Vendor::centaur || v == Vendor::via; }
+
+// Blanks removed from both ends.
+std::string trim(const std::string &text);
+
+}  // namespace cpuprobe::decode

@@ -1,0 +1,25 @@
+// Reading saved CPUID dumps. The format is told from the file's first CPUID
+// line; each has its own reader:
+//   - our own (writer.h, own_reader.h):
+//       "CPUID 00000004.2: EAX EBX ECX EDX", sections "[cpu N]";
+//   - the register-dump text of common CPU-info tools and public collections
+//     (register_dump_reader.h): "CPUID 00000004: EAX-EBX-ECX-EDX [SL 02]";
+//   - libcpuid's raw format (libcpuid_reader.h):
+//       "basic_cpuid[N]=EAX EBX ECX EDX".
+// Every format: a UTF-8 BOM, CRLF line ends and blanks around a line are
+// normal; a section is one logical processor, and a file without section
+// headers is one. Pure: the caller reads the file, bounded by kMaxDumpBytes.
+#pragma once
+
+#include <string_view>
+
+#include "dump/machine_dump.h"
+
+namespace cpuprobe::decode {
+
+// Fills `out` and returns true, or returns false with `error` set and `out`
+// empty. Every section must answer leaf 0. Memory stays within the bounds
+// of machine_dump.h and a few times the text's size.
+bool read_dump(std::string_view text, MachineDump &out, DumpError &error);
+
+}  // namespace cpuprobe::decode

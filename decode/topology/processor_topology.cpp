@@ -1,0 +1,141 @@
+#include "topology/processor_topology.h"
+
+#include "cpuid/bits.h"
+
+namespace cpuprobe::decode {
+namespace {
+
+constexpr unsigned kHyperThreadingBit = 28;  // leaf 1 EDX: EBX[23:16] is valid
+constexpr unsigned kNodeIdMsrBit = 19;       // leaf 0x80000001 ECX: the node count is in an MSR
+constexpr uint32_t kMaxLevels = 8;           // 0x1F defines at most six level types
+
+enum : unsigned { kLevelInvalid = 0, kLevelSmt = 1 };  // level_type_field()
+
+bool zen_or_later(const Identity &id) { return id.vendor == Vendor::hygon || id.signature.family >= 0x17; }
+
+// Leaves 0x1F and 0xB: one subleaf per level, from the thread up. The last
+// level's shift and count cover the package (SDM vol. 2A, leaves 0Bh/1Fh;
+// AMD's PPRs document leaf 0xB the same way from family 17h).
+bool extended_topology(const CpuidView &cpu, ProcessorTopology &t, bool hybrid) {
+    uint32_t leaf = 0;
+    if (cpu.max_leaf() >= 0x1F && cpu.query(0x1F, 0).ebx != 0)
+        leaf = 0x1F;
+    else if (cpu.max_leaf() >= 0xB && cpu.query(0xB, 0).ebx != 0)
+        leaf = 0xB;
+    if (leaf == 0) return false;
+
+    ProcessorTopology found;
+    unsigned levels = 0, last_shift = 0, last_count = 0;
+    for (uint32_t sub = 0; sub < kMaxLevels; ++sub) {
+        const Registers r = cpu.query(leaf, sub);
+        const unsigned type = level_type_field(r.ecx);
+        if (type == kLevelInvalid) break;
+        const unsigned shift = bits(r.eax, 4, 0);
+        const unsigned count = bits(r.ebx, 15, 0);
+        if (count == 0 || shift < last_shift) return false;  // not a topology a processor can have
+        if (type == kLevelSmt) {
+            found.smt_shift = shift;
+            found.threads_per_core = count;
+        }
+        last_shift = shift;
+        last_count = count;
+        ++levels;
+    }
+    if (levels == 0) return false;
+    found.apic_id = cpu.query(leaf, 0).edx;  // the full x2APIC ID
+    found.package_shift = last_shift;
+    found.logical_per_package = last_count;
+    found.exact_package_count = true;
+    if (!hybrid) found.cores_per_package = divide(found.logical_per_package, found.threads_per_core);
+    t = found;
+    return true;
+}
+
+// AMD before leaf 0xB: 0x80000008 ECX gives NC, the package's logical
+// processors (cores before family 17h) less one, and the width of their APIC
+// ID field; leaf 1 EBX[23:16] must agree with it (AMD documents both as
+// counts), or the leaves are not to be trusted.
+void amd_topology(const CpuidView &cpu, const Identity &id, ProcessorTopology &t, bool htt, unsigned max_ids) {
+    if (cpu.max_extended_leaf() >= 0x80000008u) {
+        const uint32_t ecx = cpu.query(0x80000008u, 0).ecx;
+        const unsigned count = bits(ecx, 7, 0) + 1;
+        const unsigned id_bits = bits(ecx, 15, 12);
+        if (htt ? max_ids == count : count == 1) {
+            t.logical_per_package = count;
+            t.exact_package_count = true;
+            t.package_shift = id_bits != 0 ? id_bits : ceil_log2(count);
+        }
+    } else {
+        t.logical_per_package = htt ? max_ids : 1;
+        t.exact_package_count = true;
+        t.package_shift = ceil_log2(*t.logical_per_package);
+    }
+    if (!zen_or_later(id)) t.threads_per_core = 1;  // no SMT before Zen
+}
+
+// Intel and others before leaf 0xB (SDM vol. 3A, legacy topology
+// enumeration): leaf 1 EBX[23:16] and leaf 4 EAX[31:26] give the maximum
+// numbers of logical processor and core IDs in the package. They size the
+// APIC ID fields; they count only where the maximum is one.
+void legacy_topology(const CpuidView &cpu, ProcessorTopology &t, bool htt, unsigned max_ids) {
+    if (!htt || max_ids <= 1) {
+        t.logical_per_package = t.cores_per_package = t.threads_per_core = 1;
+        t.exact_package_count = true;
+        t.package_shift = t.smt_shift = 0;
+        return;
+    }
+    // Processors without leaf 4 (or with it empty) predate multi-core parts.
+    unsigned max_cores = 1;
+    if (cpu.max_leaf() >= 4) {
+        const Registers leaf4 = cpu.query(4, 0);
+        if (cache_type_field(leaf4.eax) != 0) max_cores = bits(leaf4.eax, 31, 26) + 1;
+    }
+    t.logical_per_package = max_ids;  // a bound: exact_package_count stays false
+    t.package_shift = ceil_log2(max_ids);
+    const unsigned core_bits = ceil_log2(max_cores);
+    t.smt_shift = *t.package_shift > core_bits ? *t.package_shift - core_bits : 0;
+    if (*t.smt_shift == 0) t.threads_per_core = 1;
+    if (max_cores == 1) t.cores_per_package = 1;
+}
+
+}  // namespace
+
+ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, bool hybrid) {
+    ProcessorTopology t;
+    if (cpu.max_leaf() < 1) return t;
+    const Registers leaf1 = cpu.query(1, 0);
+    const bool htt = bit(leaf1.edx, kHyperThreadingBit);
+    const unsigned max_ids = bits(leaf1.ebx, 23, 16);
+
+    const bool extended = extended_topology(cpu, t, hybrid);
+    if (!extended) {
+        t.apic_id = bits(leaf1.ebx, 31, 24);
+        if (amd_like(id.vendor))
+            amd_topology(cpu, id, t, htt, max_ids);
+        else
+            legacy_topology(cpu, t, htt, max_ids);
+    }
+
+    if (amd_like(id.vendor)) {
+        const uint32_t ext1_ecx = cpu.query(0x80000001u, 0).ecx;
+        if (bit(ext1_ecx, kTopologyExtensionsBit) && cpu.max_extended_leaf() >= 0x8000001Eu) {
+            const Registers e = cpu.query(0x8000001Eu, 0);
+            const unsigned per_unit = bits(e.ebx, 15, 8) + 1;
+            if (!extended) t.apic_id = e.eax;  // the extended APIC ID, wider than leaf 1's
+            if (zen_or_later(id)) {
+                if (!t.threads_per_core) t.threads_per_core = per_unit;  // EBX[15:8]: threads per core, less one
+            } else {
+                t.cores_per_compute_unit = per_unit;  // family 15h/16h: cores per compute unit, less one
+                t.threads_per_core = 1;
+            }
+            t.nodes_per_package = bits(e.ecx, 10, 8) + 1;
+        } else if (!zen_or_later(id) && !bit(ext1_ecx, kNodeIdMsrBit)) {
+            t.nodes_per_package = 1;  // one die unless the node count lives in an MSR (Magny-Cours)
+        }
+        if (!t.smt_shift && t.threads_per_core) t.smt_shift = ceil_log2(*t.threads_per_core);
+        if (!t.cores_per_package && !hybrid) t.cores_per_package = divide(t.logical_per_package, t.threads_per_core);
+    }
+    return t;
+}
+
+}  // namespace cpuprobe::decode

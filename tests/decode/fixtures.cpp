@@ -1,0 +1,48 @@
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include "dump/reader.h"
+
+namespace cpuprobe_test {
+
+cpuprobe::decode::MachineDump read_machine(std::string_view text, std::string_view what) {
+    cpuprobe::decode::MachineDump machine;
+    cpuprobe::decode::DumpError error;
+    EXPECT_TRUE(cpuprobe::decode::read_dump(text, machine, error))
+        << what << ", line " << error.line << ": " << error.message;
+    return machine;
+}
+
+std::string text_of(const CorpusMachine &machine) {
+    std::string text;
+    for (const char *const *piece = machine.text; *piece; ++piece) text += *piece;
+    return text;
+}
+
+cpuprobe::decode::MachineDump corpus_dump(const CorpusMachine &machine) {
+    return read_machine(text_of(machine), machine.path);
+}
+
+cpuprobe::decode::MachineDump corpus_dump(std::string_view path) {
+    for (std::size_t i = 0; i < kCorpusMachineCount; ++i) {
+        if (kCorpusMachines[i].path == path) return corpus_dump(kCorpusMachines[i]);
+    }
+    ADD_FAILURE() << "no corpus machine " << path;
+    return {};
+}
+
+cpuprobe::decode::RecordedCpuid first_processor(std::string_view text) {
+    const auto machine = read_machine(text);
+    return machine.processors.empty() ? cpuprobe::decode::RecordedCpuid{} : machine.processors.front().cpuid;
+}
+
+std::string dump_comment(std::string_view text, const std::string &key) {
+    const std::string marker = "#   " + key + ": ";
+    const auto start = text.find(marker);
+    if (start == std::string_view::npos) return {};
+    const auto value = start + marker.size();
+    return std::string(text.substr(value, text.find('\n', value) - value));
+}
+
+}  // namespace cpuprobe_test
