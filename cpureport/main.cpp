@@ -4,9 +4,11 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,7 @@ bool stderr_is_console() {
 
 void print_raw(const MachineDump &machine, bool sections) {
     for (size_t i = 0; i < machine.processors.size(); ++i) {
+        if (machine.processors[i].cpuid.empty()) continue;  // not read: nothing to list
         if (sections) std::printf("%s\n", cpuprobe::decode::format_section_line(machine.processors[i].number).c_str());
         const cpuprobe::decode::CpuidView view(machine.processors[i].cpuid);
         for (const auto &answer : cpuprobe::decode::walk_leaves(view)) {
@@ -116,21 +119,24 @@ int report_live(const Options &options) {
     }
 
     const bool every = options.output != Output::raw || options.all_processors;
-    cpuprobe::loader::LiveMachine live = every ? cpuprobe::loader::read_every_processor(library.cpuid)
-                                               : cpuprobe::loader::read_this_processor(library.cpuid);
-    if (live.dump.processors.empty()) live = cpuprobe::loader::read_this_processor(library.cpuid);
-    if (live.unreadable > 0) {
+    MachineDump live = every ? cpuprobe::loader::read_every_processor(library.cpuid)
+                             : cpuprobe::loader::read_this_processor(library.cpuid);
+    const auto read = [](const cpuprobe::decode::ProcessorDump &p) { return !p.cpuid.empty(); };
+    const auto unreadable = std::count_if(live.processors.begin(), live.processors.end(), std::not_fn(read));
+    if (std::none_of(live.processors.begin(), live.processors.end(), read)) {
+        live = cpuprobe::loader::read_this_processor(library.cpuid);
+    } else if (unreadable > 0) {
         // The process may not run everywhere (a job object, start /affinity):
         // what follows describes only the processors it could reach.
-        complain("note: " + std::to_string(live.unreadable) +
+        complain("note: " + std::to_string(unreadable) +
                  " logical processors are outside this process's affinity and were not read");
     }
     if (options.output == Output::raw) {
-        print_raw(live.dump, options.all_processors);
+        print_raw(live, options.all_processors);
         return 0;
     }
 
-    const CpuInfo info = cpuprobe::decode::decode(live.dump, live.os);
+    const CpuInfo info = cpuprobe::decode::decode(live);
     Measurement clock;
     if (options.measure_clock) {
         const std::string note = stderr_is_console() ? "cpureport: measuring the TSC rate for one second..." : "";

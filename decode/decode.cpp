@@ -118,14 +118,22 @@ CpuInfo decode(const CpuidSource &source) {
     return decode_processors({&view}, std::nullopt);
 }
 
-CpuInfo decode(const MachineDump &machine, const std::optional<Placements> &os) {
+CpuInfo decode(const MachineDump &machine) {
     std::vector<std::unique_ptr<CpuidView>> views;
     std::vector<const CpuidView *> pointers;
+    Placements os;
+    bool placed = true;
     for (const ProcessorDump &p : machine.processors) {
+        if (p.cpuid.empty()) continue;
         views.push_back(std::make_unique<CpuidView>(p.cpuid));
         pointers.push_back(views.back().get());
+        if (p.placement) {
+            os.push_back(*p.placement);
+        } else {
+            placed = false;
+        }
     }
-    return decode_processors(pointers, os);
+    return decode_processors(pointers, placed ? std::optional<Placements>(os) : std::nullopt);
 }
 
 }  // namespace cpuprobe::decode

@@ -2,8 +2,6 @@
 // Pure functions of the registers: no processor access, no I/O.
 #pragma once
 
-#include <optional>
-
 #include "cpu_info.h"
 #include "cpuid/source.h"
 #include "dump/machine_dump.h"
@@ -15,10 +13,10 @@ namespace cpuprobe::decode {
 // leaves give them, `packages` empty.
 CpuInfo decode(const CpuidSource &cpu);
 
-// A machine: every logical processor of a dump, or every live one together
-// with where the operating system places each (`os`, one entry per
-// processor). Each is read through one CpuidView, each (leaf, subleaf) at
-// most once.
-CpuInfo decode(const MachineDump &machine, const std::optional<Placements> &os = std::nullopt);
+// A machine: every logical processor of a dump, or every live one. Where
+// each processor read carries the operating system's placement, that
+// placement is the machine's shape. Processors that were not read are left
+// out. Each is read through one CpuidView, each (leaf, subleaf) at most once.
+CpuInfo decode(const MachineDump &machine);
 
 }  // namespace cpuprobe::decode

@@ -47,8 +47,8 @@ private:
     bool pinned_ = false;
 };
 
-// Package and core of every logical processor, by the OS's numbering of
-// each: cores and packages are numbered in the order the OS lists them.
+// Group, package and core of every logical processor, by the OS's numbering
+// of each: cores and packages are numbered in the order the OS lists them.
 std::map<Place, decode::Placement> os_placement() {
     std::map<Place, decode::Placement> placement;
     DWORD size = 0;
@@ -71,6 +71,7 @@ std::map<Place, decode::Placement> os_placement() {
                 for (BYTE bit = 0; bit < sizeof(KAFFINITY) * 8; ++bit) {
                     if (!(mask.Mask >> bit & 1)) continue;
                     auto &p = placement[{mask.Group, bit}];
+                    p.group = mask.Group;
                     (core ? p.core : p.package) = index;
                 }
             }
@@ -90,40 +91,32 @@ std::vector<Place> active_processors() {
     return places;
 }
 
-LiveMachine read(const std::vector<std::pair<unsigned, Place>> &processors, CPUPROBE_CPUID_FN cpuid) {
+decode::MachineDump read(const std::vector<std::pair<unsigned, Place>> &processors, CPUPROBE_CPUID_FN cpuid) {
     const LiveCpuid live(cpuid);
     const auto placement = os_placement();
-    LiveMachine machine;
-    decode::Placements os;
-    bool placed = !placement.empty();
+    decode::MachineDump machine;
     for (const auto &[number, place] : processors) {
-        const Pinned pinned(place);
-        if (!pinned.ok()) {
-            ++machine.unreadable;
-            continue;
-        }
-        machine.dump.processors.push_back({decode::record_processor(live), number});
+        decode::ProcessorDump processor;
+        processor.number = number;
         const auto found = placement.find(place);
-        if (found == placement.end()) {
-            placed = false;
-        } else {
-            os.push_back(found->second);
-        }
+        if (found != placement.end()) processor.placement = found->second;
+        const Pinned pinned(place);
+        if (pinned.ok()) processor.cpuid = decode::record_processor(live);
+        machine.processors.push_back(std::move(processor));
     }
-    if (placed) machine.os = std::move(os);
     return machine;
 }
 
 }  // namespace
 
-LiveMachine read_every_processor(CPUPROBE_CPUID_FN cpuid) {
+decode::MachineDump read_every_processor(CPUPROBE_CPUID_FN cpuid) {
     std::vector<std::pair<unsigned, Place>> processors;
     unsigned number = 0;
     for (const Place &place : active_processors()) processors.push_back({number++, place});
     return read(processors, cpuid);
 }
 
-LiveMachine read_this_processor(CPUPROBE_CPUID_FN cpuid) {
+decode::MachineDump read_this_processor(CPUPROBE_CPUID_FN cpuid) {
     PROCESSOR_NUMBER now{};
     GetCurrentProcessorNumberEx(&now);
     unsigned number = 0;
@@ -131,8 +124,8 @@ LiveMachine read_this_processor(CPUPROBE_CPUID_FN cpuid) {
         if (place == Place{now.Group, now.Number}) break;
         ++number;
     }
-    LiveMachine machine = read({{number, {now.Group, now.Number}}}, cpuid);
-    machine.os.reset();  // one processor says nothing about the machine's shape
+    decode::MachineDump machine = read({{number, {now.Group, now.Number}}}, cpuid);
+    for (decode::ProcessorDump &p : machine.processors) p.placement.reset();
     return machine;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,24 @@
 
 namespace cpuprobe::decode {
 
-struct ProcessorDump {
-    RecordedCpuid cpuid;
-    unsigned number = 0;  // the source's number for it: 3 for "[cpu 3]" or "Logical CPU #3"
+// Where a logical processor sits: its processor group, package and core.
+// Recorded, as the operating system numbers them (core numbers unique across
+// the machine, not within the package); derived by the topology decoders,
+// numbered from 0 in order of first appearance.
+struct Placement {
+    unsigned group = 0;
+    unsigned package = 0;
+    unsigned core = 0;
 };
 
+struct ProcessorDump {
+    RecordedCpuid cpuid;                 // empty: the operating system lists it, but it was not read
+    unsigned number = 0;                 // the source's number for it: 3 for "[cpu 3]" or "Logical CPU #3"
+    std::optional<Placement> placement;  // as the operating system gave it; live dumps only
+};
+
+// One entry per logical processor read, and, in live dumps, one for each the
+// operating system lists but the process could not reach.
 struct MachineDump {
     std::vector<ProcessorDump> processors;
 };

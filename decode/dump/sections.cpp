@@ -46,7 +46,7 @@ bool DumpSections::open(unsigned number, unsigned line, DumpError &error) {
     if (out_.processors.size() == kMaxDumpSections) {
         return dump_error(error, line, "more than " + std::to_string(kMaxDumpSections) + " sections");
     }
-    out_.processors.push_back({{}, number});
+    out_.processors.push_back({{}, number, std::nullopt});
     section_line_ = line;
     return true;
 }

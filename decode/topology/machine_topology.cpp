@@ -34,7 +34,7 @@ std::optional<Placements> os_placement(const Placements &os, std::size_t process
     Numbering<unsigned> packages;
     Numbering<std::pair<unsigned, unsigned>> cores;
     Placements placement;
-    for (const Placement &p : os) placement.push_back({packages(p.package), cores({p.package, p.core})});
+    for (const Placement &p : os) placement.push_back({p.group, packages(p.package), cores({p.package, p.core})});
     return placement;
 }
 
@@ -64,7 +64,7 @@ std::optional<Placements> apic_placement(const std::vector<ProcessorTopology> &p
     Numbering<uint32_t> cores;
     Placements placement;
     for (const ProcessorTopology &t : processors) {
-        placement.push_back({packages(*t.apic_id >> *t.package_shift), cores(*t.apic_id >> *t.smt_shift)});
+        placement.push_back({0, packages(*t.apic_id >> *t.package_shift), cores(*t.apic_id >> *t.smt_shift)});
     }
     return placement;
 }

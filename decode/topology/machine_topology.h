@@ -7,16 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "dump/machine_dump.h"
 #include "topology/processor_topology.h"
 
 namespace cpuprobe::decode {
 
-// One logical processor's place: its package and its core, core numbers
-// unique across the machine, not within the package.
-struct Placement {
-    unsigned package = 0;
-    unsigned core = 0;
-};
 // One entry per logical processor, in the order of the MachineDump's
 // processors. APIC IDs under a hypervisor can be scattered or repeated; the
 // operating system's placement is what counts live.

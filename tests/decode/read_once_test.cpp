@@ -49,7 +49,7 @@ TEST(ReadOnce, RecordingAndDecodingAskEachLeafOnceAndNeedNothingTheRecordingLack
         MachineDump recorded;
         for (const auto &section : dump.processors) {
             const CountingSource live(section.cpuid);
-            recorded.processors.push_back({cpuprobe::decode::record_processor(live), section.number});
+            recorded.processors.push_back({cpuprobe::decode::record_processor(live), section.number, std::nullopt});
             EXPECT_EQ(live.asked_twice(), "") << "cpu " << section.number << ": asked twice while recording";
             EXPECT_GT(live.distinct(), 1u);
 

@@ -17,7 +17,7 @@ namespace {
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placements;
+using cpuprobe::decode::Placement;
 
 MachineDump first_processors(MachineDump dump, std::size_t n) {
     dump.processors.resize(std::min(n, dump.processors.size()));
@@ -152,9 +152,9 @@ TEST(Live, TheOperatingSystemCountsAndApicIdsStructureOnlyWhereTheyAgree) {
     const MachineDump dump = corpus_dump("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
     // The real placement: logical processors 0-5 are the first thread of
     // cores 0-5, 6-11 the second (APIC IDs 0, 2, 4, 8, 10, 12, then 1, 3, ...).
-    Placements real;
-    for (unsigned i = 0; i < 12; ++i) real.push_back({0, i % 6});
-    const CpuInfo agreeing = cpuprobe::decode::decode(dump, real);
+    MachineDump real = dump;
+    for (unsigned i = 0; i < 12; ++i) real.processors[i].placement = Placement{0, 0, i % 6};
+    const CpuInfo agreeing = cpuprobe::decode::decode(real);
     SCOPED_TRACE(describe(agreeing));
     EXPECT_EQ(agreeing.packages, 1u);
     EXPECT_EQ(agreeing.cores, 6u);
@@ -163,9 +163,9 @@ TEST(Live, TheOperatingSystemCountsAndApicIdsStructureOnlyWhereTheyAgree) {
     // An operating system that places them otherwise (here: two packages of
     // 3 cores) is believed; the APIC IDs no longer group the L3s, and what
     // CPUID says of one L3 (6 sharers) covers a whole package of 6.
-    Placements other;
-    for (unsigned i = 0; i < 12; ++i) other.push_back({i / 6, i % 6 / 2});
-    const CpuInfo placed = cpuprobe::decode::decode(dump, other);
+    MachineDump other = dump;
+    for (unsigned i = 0; i < 12; ++i) other.processors[i].placement = Placement{0, i / 6, i % 6 / 2};
+    const CpuInfo placed = cpuprobe::decode::decode(other);
     SCOPED_TRACE(describe(placed));
     EXPECT_EQ(placed.packages, 2u);
     EXPECT_EQ(placed.cores, 3u);

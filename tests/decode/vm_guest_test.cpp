@@ -17,7 +17,7 @@ namespace {
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placements;
+using cpuprobe::decode::Placement;
 
 constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
@@ -28,17 +28,17 @@ MachineDump guest() { return corpus_dump("vm/amd-family-1ah-guest"); }
 MachineDump eight_vcpus() {
     MachineDump one = guest(), eight;
     for (unsigned cpu = 0; cpu < 8 && !one.processors.empty(); ++cpu) {
-        eight.processors.push_back({one.processors.front().cpuid, cpu});
+        eight.processors.push_back({one.processors.front().cpuid, cpu, std::nullopt});
     }
     return eight;
 }
 
-Placements os_cores(unsigned cores, unsigned threads_per_core) {
-    Placements os;
-    for (unsigned core = 0; core < cores; ++core) {
-        for (unsigned t = 0; t < threads_per_core; ++t) os.push_back({0, core});
+// The eight vCPUs as the operating system places them.
+MachineDump placed(MachineDump machine, unsigned cores, unsigned threads_per_core) {
+    for (unsigned i = 0; i < machine.processors.size(); ++i) {
+        machine.processors[i].placement = Placement{0, 0, i / threads_per_core % cores};
     }
-    return os;
+    return machine;
 }
 
 TEST(AmdGuest, IdentityIsTrimmedAndUnguessed) {
@@ -77,7 +77,7 @@ TEST(AmdGuest, LiveTheOperatingSystemCountsEveryVcpuDespiteRepeatedApicIds) {
     const struct { unsigned cores, threads; } shapes[] = {{8, 1}, {4, 2}};
     for (const auto &shape : shapes) {
         SCOPED_TRACE(std::to_string(shape.cores) + " cores of " + std::to_string(shape.threads));
-        const CpuInfo info = cpuprobe::decode::decode(eight_vcpus(), os_cores(shape.cores, shape.threads));
+        const CpuInfo info = cpuprobe::decode::decode(placed(eight_vcpus(), shape.cores, shape.threads));
         SCOPED_TRACE(describe(info));
         EXPECT_EQ(info.packages, 1u);
         EXPECT_EQ(info.cores, shape.cores);
@@ -106,7 +106,7 @@ TEST(AmdGuest, EveryVcpuRecordedLiveGivesCountsOnlyWithTheOperatingSystem) {
     EXPECT_FALSE(alone.packages || alone.cores || alone.logical_processors);
     expect_caches(alone.caches, {{1, D, 48}, {1, I}, {2, U}, {3, U}});
 
-    const CpuInfo live = cpuprobe::decode::decode(recorded, os_cores(8, 1));
+    const CpuInfo live = cpuprobe::decode::decode(placed(recorded, 8, 1));
     EXPECT_EQ(live.packages, 1u);
     EXPECT_EQ(live.cores, 8u);
     EXPECT_EQ(live.logical_processors, 8u);

@@ -13,7 +13,7 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::loader::LiveMachine;
+using cpuprobe::decode::MachineDump;
 
 class LiveProcessors : public testing::Test {
 protected:
@@ -25,19 +25,20 @@ protected:
 };
 
 TEST_F(LiveProcessors, EveryProcessorIsReadOnceWithTheOperatingSystemsPlacement) {
-    const LiveMachine machine = cpuprobe::loader::read_every_processor(library_.cpuid);
+    const MachineDump machine = cpuprobe::loader::read_every_processor(library_.cpuid);
     const DWORD expected = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-    ASSERT_EQ(machine.dump.processors.size(), expected);
-    EXPECT_EQ(machine.unreadable, 0u);
-    for (size_t i = 0; i < machine.dump.processors.size(); ++i) {
-        EXPECT_EQ(machine.dump.processors[i].number, i);
-        EXPECT_TRUE(machine.dump.processors[i].cpuid.has(0, 0));
+    ASSERT_EQ(machine.processors.size(), expected);
+    std::set<unsigned> packages, cores;
+    for (size_t i = 0; i < machine.processors.size(); ++i) {
+        const auto &p = machine.processors[i];
+        EXPECT_EQ(p.number, i);
+        EXPECT_TRUE(p.cpuid.has(0, 0));
+        ASSERT_TRUE(p.placement.has_value());
+        packages.insert(p.placement->package);
+        cores.insert(p.placement->core);
     }
-    ASSERT_TRUE(machine.os.has_value());
-    ASSERT_EQ(machine.os->size(), expected);
-    std::set<unsigned> packages;
-    for (const auto &p : *machine.os) packages.insert(p.package);
     EXPECT_GE(packages.size(), 1u);
+    EXPECT_GE(cores.size(), packages.size());
 }
 
 TEST_F(LiveProcessors, TheThreadKeepsItsOwnAffinityAfterwards) {
@@ -50,17 +51,17 @@ TEST_F(LiveProcessors, TheThreadKeepsItsOwnAffinityAfterwards) {
     if (chosen.Mask == 0) GTEST_SKIP() << "one processor: no mask other than the default";
     ASSERT_TRUE(SetThreadGroupAffinity(GetCurrentThread(), &chosen, nullptr));
 
-    const LiveMachine every = cpuprobe::loader::read_every_processor(library_.cpuid);
+    const MachineDump every = cpuprobe::loader::read_every_processor(library_.cpuid);
     GetThreadGroupAffinity(GetCurrentThread(), &after);
     EXPECT_EQ(after.Group, chosen.Group);
     EXPECT_EQ(after.Mask, chosen.Mask);
-    EXPECT_EQ(every.dump.processors.size(), GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+    EXPECT_EQ(every.processors.size(), GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
 
-    const LiveMachine one = cpuprobe::loader::read_this_processor(library_.cpuid);
+    const MachineDump one = cpuprobe::loader::read_this_processor(library_.cpuid);
     GetThreadGroupAffinity(GetCurrentThread(), &after);
     EXPECT_EQ(after.Mask, chosen.Mask);
-    EXPECT_EQ(one.dump.processors.size(), 1u);
-    EXPECT_FALSE(one.os.has_value()) << "one processor says nothing about the machine's shape";
+    ASSERT_EQ(one.processors.size(), 1u);
+    EXPECT_FALSE(one.processors[0].placement.has_value()) << "one processor says nothing about the machine's shape";
     SetThreadGroupAffinity(GetCurrentThread(), &before, nullptr);
 }
 
