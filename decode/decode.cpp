@@ -7,6 +7,7 @@
 
 #include "cache_sharing.h"
 #include "caches.h"
+#include "clock/declared_rates.h"
 #include "core_types.h"
 #include "feature_flags.h"
 #include "identity.h"
@@ -47,6 +48,12 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
     info.brand = brand_string(cpu);
     info.features = decode_features(cpu, id);
     info.invariant_tsc = invariant_tsc_defined(id.vendor) && (cpu.query(0x80000007u, 0).edx & kInvariantTscBit);
+    const DeclaredRates rates = declared_rates(cpu, id);
+    info.tsc_nominal_mhz = rates.tsc_nominal_mhz;
+    info.tsc_nominal_source = rates.tsc_nominal_source;
+    info.base_mhz = rates.base_mhz;
+    info.max_mhz = rates.max_mhz;
+    info.bus_mhz = rates.bus_mhz;
 }
 
 std::vector<Cache> plain(const std::vector<CacheEntry> &entries) {
