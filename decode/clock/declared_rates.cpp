@@ -11,27 +11,22 @@ constexpr double kHzPerMhz = 1e6;
 constexpr double kKhzPerMhz = 1e3;
 
 // Intel family 6 models whose leaf 0x15 gives the ratio but leaves the
-// crystal (ECX) 0, with the crystal Intel's SDM gives for them. Linux's
-// native_calibrate_tsc() used this table until 604dc9170f24 (2019); since
-// then it derives the client parts' crystal from leaf 0x16's base clock, a
-// whole MHz (23.91 MHz where the part has 24), and keeps only Denverton's,
-// which has no leaf 0x16. Skylake-SP and Xeon W (0x55) share a model but not
-// a crystal (25 and 24 MHz, the servers' also spread by EMI reduction: Linux
-// b51120309348), so they have none here.
+// crystal (ECX) 0, with their crystal, as Linux's native_calibrate_tsc()
+// keeps them today: Denverton alone, which has no leaf 0x16 either. Linux
+// once listed 24 MHz for Skylake and Kaby Lake clients and 19.2 MHz for
+// Goldmont (Intel's SDM table); it dropped them in 604dc9170f24 because a
+// model does not fix its crystal: Skylake-SP and Xeon W share 0x55 with 25
+// and 24 MHz crystals (b51120309348), and the corpus's Kaby Lake-X (0x9E,
+// ratio 171, base 4300 MHz) fits neither 24 MHz (4104) nor 25 (4275). For
+// those parts Linux estimates the crystal from leaf 0x16's base clock and
+// then measures; we declare no nominal rate and show the base clock.
 struct ModelCrystal {
     unsigned model;
     uint32_t hz;
 };
-// clang-format off
 constexpr ModelCrystal kModelCrystals[] = {
-    {0x4E, 24000000},  // Skylake, mobile
-    {0x5E, 24000000},  // Skylake, desktop
-    {0x8E, 24000000},  // Kaby Lake and its successors, mobile
-    {0x9E, 24000000},  // Kaby Lake and its successors, desktop
-    {0x5C, 19200000},  // Goldmont (Apollo Lake)
     {0x5F, 25000000},  // Goldmont D (Denverton)
 };
-// clang-format on
 
 uint32_t model_crystal_hz(const Signature &s) {
     if (s.family != 6) return 0;

@@ -34,7 +34,9 @@ struct Expected {
 void expect_rates(const CpuInfo &info, const Expected &e) {
     SCOPED_TRACE(describe(info));
     ASSERT_EQ(info.tsc_nominal_mhz.has_value(), e.nominal_mhz.has_value());
-    if (e.nominal_mhz) EXPECT_NEAR(*info.tsc_nominal_mhz, *e.nominal_mhz, 1e-9);
+    if (e.nominal_mhz) {
+        EXPECT_NEAR(*info.tsc_nominal_mhz, *e.nominal_mhz, 1e-9);
+    }
     EXPECT_EQ(info.tsc_nominal_source.value_or("(none)"), e.source ? e.source : "(none)");
     EXPECT_EQ(info.base_mhz, e.base);
     EXPECT_EQ(info.max_mhz, e.max);
@@ -52,16 +54,16 @@ TEST(DeclaredRates, NominalRateAndClocksFromEachSourceOnlyWhereItCounts) {
         {"crystal given: 38.4 MHz x 130/2",
          processor({intel(0x20), signature(0x90672), leaf15(2, 130, 38400000), leaf16(2500, 4900, 100)}),
          {2496.0, "cpuid 15h", 2500, 4900, 100}},
-        {"crystal 0 on Skylake (model 4Eh): 24 MHz x 216/2, not leaf 16h's 2600",
-         processor({intel(0x16), signature(0x406E3), leaf15(2, 216, 0), leaf16(2600, 3100, 100)}),
-         {2592.0, "cpuid 15h + model crystal", 2600, 3100, 100}},
         {"crystal 0 on Denverton (5Fh), which has no leaf 16h: 25 MHz",
          processor({intel(0x15), signature(0x506F1), leaf15(2, 176, 0), leaf16(2200, 2200, 100)}),
          {2200.0, "cpuid 15h + model crystal", none, none, none}},
-        {"crystal 0 on Goldmont (5Ch): 19.2 MHz x 171/3",
+        {"crystal 0 on Skylake (4Eh): 24 MHz by Intel's table, but Linux no longer trusts a model's crystal",
+         processor({intel(0x16), signature(0x406E3), leaf15(2, 216, 0), leaf16(2600, 3100, 100)}),
+         {none, nullptr, 2600, 3100, 100}},
+        {"crystal 0 on Goldmont (5Ch)",
          processor({intel(0x18), signature(0x506C9), leaf15(3, 171, 0)}),
-         {1094.4, "cpuid 15h + model crystal", none, none, none}},
-        {"crystal 0 on Skylake-SP/Xeon W (55h): 24 or 25 MHz, so none",
+         {none, nullptr, none, none, none}},
+        {"crystal 0 on Skylake-SP/Xeon W (55h): 25 or 24 MHz",
          processor({intel(0x16), signature(0x50654), leaf15(2, 176, 0), leaf16(2200, 3000, 100)}),
          {none, nullptr, 2200, 3000, 100}},
         {"crystal 0 on a model no table lists (A5h)",
@@ -108,16 +110,23 @@ TEST(DeclaredRates, NominalRateAndClocksFromEachSourceOnlyWhereItCounts) {
 }
 
 TEST(DeclaredRates, RecordedMachinesFromTheCorpus) {
-    // A Kaby Lake R laptop (family 6, model 8Eh): leaf 15h gives 158/2 and no
-    // crystal; leaf 16h 1900/3600/100 MHz. A Nehalem whose highest leaf is
-    // 0Bh, recorded with junk at 15h and 16h as the processor answered them.
+    const auto none = std::nullopt;
     // clang-format off
     const struct {
         const char *path;
         Expected expected;
     } cases[] = {
-        {"intel/x86-64/skylake/intel-core-i5-8350u-cpu", {1896.0, "cpuid 15h + model crystal", 1900, 3600, 100}},
-        {"intel/x86-64/nehalem/intel-core-i5-cpu-750", {std::nullopt, nullptr, std::nullopt, std::nullopt, std::nullopt}},
+        // Goldmont gives its 19.2 MHz crystal itself: x 234/3.
+        {"intel/x86-atom/goldmont/intel-celeron-cpu-j3455", {1497.6, "cpuid 15h", none, none, none}},
+        {"intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k", {3187.2, "cpuid 15h", 3200, 5200, 100}},
+        // Kaby Lake R and Kaby Lake-X: ratio 158/2 and 342/2 with no crystal.
+        {"intel/x86-64/skylake/intel-core-i5-8350u-cpu", {none, nullptr, 1900, 3600, 100}},
+        {"intel/x86-64/skylake/intel-core-i7-7740x-cpu", {none, nullptr, 4300, 4500, 100}},
+        // A Nehalem whose highest leaf is 0Bh, recorded with another leaf's
+        // data at 15h and 16h as the processor answered them.
+        {"intel/x86-64/nehalem/intel-core-i5-cpu-750", {none, nullptr, none, none, none}},
+        // Zhaoxin reaches leaf 1Fh and answers 15h and 16h with zeros.
+        {"zhaoxin/yongfeng/zhaoxin-kaisheng-kh-40000", {none, nullptr, none, none, none}},
     };
     // clang-format on
     for (const auto &c : cases) {
