@@ -6,8 +6,8 @@ namespace cpuprobe::loader {
 namespace {
 
 // Readings per burst: about 1 ms under Wine, where a counter read takes some
-// 110 ns and one bracket in forty falls within a single tick, and a quarter
-// of that on Windows; enough for dozens of the tightest at each end.
+// 110 ns and about one bracket in sixty falls within a single tick; enough
+// for dozens of the tightest at each end, and no time to speak of.
 constexpr std::size_t kBurstSamples = 4096;
 
 }  // namespace
