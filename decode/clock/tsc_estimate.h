@@ -4,7 +4,10 @@
 // belong to an instant inside its bracket, so a sample the scheduler or a
 // hypervisor interrupted has a wide bracket and is simply left out: an
 // interruption costs a sample, never accuracy. Only the tightest brackets of
-// each burst count, and the result carries a bound on its own error.
+// each burst count, and the result carries a bound on its own error. Linux's
+// calibration against the HPET or PM timer (tsc_read_refs() in
+// arch/x86/kernel/tsc.c) does the converse: a reference read between two TSC
+// reads, kept only when those lie close together.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +42,10 @@ struct TscEstimate {
 
 // At each end, the samples whose bracket is the narrowest of that burst; the
 // rate is the TSC counts between the two groups' means over the counter time
-// between their brackets' mean centres. Empty when an end has no usable
+// between their brackets' mean centres. With bursts short against the
+// window that is nearly the least-squares line through all those samples,
+// and unlike a fit it keeps a hard bound: each group's mean instant lies
+// within its half-width of its mean centre. Empty when an end has no usable
 // sample, the TSC did not advance, or the window is not longer than its own
 // uncertainty.
 std::optional<TscEstimate> estimate_tsc_rate(const TscSamples &samples);
