@@ -1,6 +1,7 @@
 // Benchmarks cpuprobe.dll as a host uses it (loaded at run time, called
 // through its exported pointers): call cost against the inline instruction,
-// and ProcSpeedCalc's accuracy against a reference TSC rate.
+// and ProcSpeedCalc's accuracy against a reference TSC rate, beside the
+// bracketed rate cpureport takes around it.
 //
 // usage: bench_cpuprobe [--reference-mhz MHZ [--reference-source TEXT]]
 //                       [--peer NAME=MHZ[,MHZ...]]... [--no-load]
@@ -24,7 +25,10 @@ constexpr double kCpuidRatioTarget = 1.05;
 constexpr double kAccuracyTargetPpm = 10.0;
 constexpr double kBeyondSecondTargetMs = 1.0;
 constexpr double kConcurrentSpreadTargetPpm = 100.0;
-constexpr double kLoadSeconds = 20.0;  // the load stops by itself after this, whatever happens
+constexpr double kBracketedTargetPpm = 1.0;
+constexpr int kBracketedRuns = 10;                  // enough for a median and a worst that mean something
+constexpr double kReferenceResolutionMhz = 0.0005;  // the kernel prints its rate to kHz: half of one
+constexpr double kLoadSeconds = 40.0;               // the load stops by itself after this, whatever happens
 
 struct Peer {
     std::string name;
@@ -72,6 +76,16 @@ std::vector<double> to_ppm(const std::vector<double> &mhz, double reference) {
     std::vector<double> out;
     for (double m : mhz) out.push_back(ppm(m, reference));
     return out;
+}
+
+// The value farthest from zero, with its sign: NaN (no estimate) counts as worst.
+double worst(const std::vector<double> &values) {
+    double w = 0;
+    for (double v : values) {
+        if (std::isnan(v)) return NAN;
+        if (std::fabs(v) > std::fabs(w)) w = v;
+    }
+    return w;
 }
 
 double spread(const std::vector<double> &values) {
@@ -125,6 +139,40 @@ ClockVerdict report_clock(const char *label, const bench::ClockRun &run, double 
     return v;
 }
 
+struct BracketedVerdict {
+    double median_ppm, worst_ppm, proc_speed_calc_worst_ppm;
+};
+
+BracketedVerdict report_bracketed(const char *label, const bench::BracketedRun &run, double reference) {
+    char what[64];
+    BracketedVerdict v{NAN, NAN, NAN};
+    if (reference <= 0) {
+        std::snprintf(what, sizeof(what), "bracketed rate%s", label);
+        row(what, fmt("%.4f MHz", bench::summarize(run.bracketed_mhz).median),
+            fmt("spread %.4f MHz", spread(run.bracketed_mhz)), "(no ref)", "-");
+        return v;
+    }
+    const auto ppm = to_ppm(run.bracketed_mhz, reference);
+    v.median_ppm = bench::summarize(ppm).median;
+    v.worst_ppm = worst(ppm);
+    // Honest when the reference lies within the stated bound, allowing for the reference's own rounding.
+    const double reference_ppm = kReferenceResolutionMhz / reference * 1e6;
+    double within = 0;
+    for (size_t i = 0; i < ppm.size(); ++i) within += std::fabs(ppm[i]) <= run.bound_ppm[i] + reference_ppm ? 1 : 0;
+    std::snprintf(what, sizeof(what), "bracketed rate vs reference%s", label);
+    row(what, fmt("%+.3f ppm", v.median_ppm), fmt("%.0f runs, worst %+.3f ppm", double(ppm.size()), v.worst_ppm),
+        fmt("<= %.0f ppm", kBracketedTargetPpm), verdict(std::fabs(v.worst_ppm) <= kBracketedTargetPpm));
+    row("  its stated bound", fmt("%.2f ppm", bench::summarize(run.bound_ppm).median),
+        fmt("max %.2f", bench::summarize(run.bound_ppm).max) + fmt(", holds %.0f/%.0f", within, double(ppm.size())),
+        fmt("ref +/-%.2f", reference_ppm), "-");
+    const auto dll = to_ppm(run.proc_speed_calc_mhz, reference);
+    v.proc_speed_calc_worst_ppm = worst(dll);
+    std::snprintf(what, sizeof(what), "  ProcSpeedCalc, same seconds%s", label);
+    row(what, fmt("%+.2f ppm", bench::summarize(dll).median), fmt("worst %+.2f ppm", v.proc_speed_calc_worst_ppm),
+        "(info)", "-");
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -147,7 +195,7 @@ int main(int argc, char **argv) {
     const double ref = options.reference_mhz;
     std::printf("cpuprobe benchmark, %d-bit DLL; reference TSC rate: %s (%s)\n\n", int(sizeof(void *) * 8),
                 ref > 0 ? fmt("%.3f MHz", ref).c_str() : "none", options.reference_source.c_str());
-    row("measure", "median", "spread", "target", "");
+    row("measure", "median", "spread, or worst", "target", "");
 
     const auto rdtsc_cost = bench::measure_rdtsc_cost(rdtsc);
     row("rdtsc via DLL / inline RDTSC", fmt("%.3fx", rdtsc_cost.ratio.median),
@@ -166,18 +214,22 @@ int main(int argc, char **argv) {
     }
 
     const ClockVerdict quiet = report_clock("", bench::measure_clock(speed), ref);
+    const BracketedVerdict quiet_bracketed =
+        report_bracketed("", bench::measure_bracketed(rdtsc, speed, kBracketedRuns), ref);
     ClockVerdict loaded{NAN, NAN, NAN, NAN};
+    BracketedVerdict loaded_bracketed{NAN, NAN, NAN};
     if (options.load) {
         bench::BackgroundLoad load(kLoadSeconds);
         char label[48];
         std::snprintf(label, sizeof(label), " (load x%u)", load.threads());
         loaded = report_clock(label, bench::measure_clock(speed), ref);
+        loaded_bracketed = report_bracketed(label, bench::measure_bracketed(rdtsc, speed, kBracketedRuns), ref);
     }
     for (const Peer &peer : options.peers) {
         if (ref > 0) {
             const auto p = to_ppm(peer.mhz, ref);
             row(("peer: " + peer.name).c_str(), fmt("%+.1f ppm", bench::summarize(p).median),
-                fmt("%.0f runs, spread %.1f ppm", double(p.size()), spread(p)), "(info)", "-");
+                fmt("%.0f runs, worst %+.1f ppm", double(p.size()), worst(p)), "(info)", "-");
         } else {
             row(("peer: " + peer.name).c_str(), fmt("%.3f MHz", bench::summarize(peer.mhz).median), "", "", "-");
         }
@@ -190,6 +242,8 @@ int main(int argc, char **argv) {
         quiet.concurrent_spread_ppm);
     if (options.load)
         std::printf("; under load %+.2f ppm, spread %.1f ppm", loaded.median_ppm, loaded.concurrent_spread_ppm);
+    std::printf("; bracketed worst %+.3f ppm", quiet_bracketed.worst_ppm);
+    if (options.load) std::printf(" (under load %+.3f)", loaded_bracketed.worst_ppm);
     for (const Peer &peer : options.peers) {
         if (ref > 0) std::printf("; %s %+.1f ppm", peer.name.c_str(), bench::summarize(to_ppm(peer.mhz, ref)).median);
     }

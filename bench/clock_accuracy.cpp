@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstddef>
 
 #include "concurrent_calls.h"
+#include "tsc_sampler.h"
 
 namespace bench {
 namespace {
@@ -38,6 +40,21 @@ ClockRun measure_clock(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc) {
 
     for (const float mhz : cpuprobe::loader::call_proc_speed_calc_concurrently(proc_speed_calc, kConcurrentCalls)) {
         run.concurrent_mhz.push_back(mhz);
+    }
+    return run;
+}
+
+BracketedRun measure_bracketed(CPUPROBE_RDTSC_FN rdtsc, CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc, int runs) {
+    BracketedRun run;
+    const uint64_t hz = cpuprobe::loader::performance_counter_hz();
+    for (int i = 0; i < runs; ++i) {
+        cpuprobe::loader::TscSampler sampler(rdtsc, cpuprobe::loader::read_performance_counter, hz);
+        sampler.open();
+        run.proc_speed_calc_mhz.push_back(proc_speed_calc());
+        sampler.close();
+        const auto estimate = sampler.estimate();
+        run.bracketed_mhz.push_back(estimate ? estimate->mhz : NAN);
+        run.bound_ppm.push_back(estimate ? estimate->uncertainty_ppm : NAN);
     }
     return run;
 }

@@ -1,5 +1,6 @@
 // ProcSpeedCalc's accuracy against a reference TSC rate, its time beyond the
-// second, and the agreement of concurrent calls, optionally under load.
+// second, and the agreement of concurrent calls, optionally under load; and
+// the bracketed rate cpureport takes around ProcSpeedCalc's second.
 #pragma once
 
 #include <vector>
@@ -16,6 +17,16 @@ struct ClockRun {
 };
 
 ClockRun measure_clock(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc);
+
+// Runs as cpureport measures: a burst of bracketed readings, ProcSpeedCalc,
+// a burst. NaN where the readings gave no estimate.
+struct BracketedRun {
+    std::vector<double> bracketed_mhz;
+    std::vector<double> bound_ppm;            // the bound each estimate states
+    std::vector<double> proc_speed_calc_mhz;  // the same seconds, by the DLL
+};
+
+BracketedRun measure_bracketed(CPUPROBE_RDTSC_FN rdtsc, CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc, int runs);
 
 // Spins one thread per processor until stopped, or by itself after a bound.
 class BackgroundLoad {

@@ -33,10 +33,22 @@ if [[ -z $reference ]] && grep -qw tsc_known_freq /proc/cpuinfo; then
     source="/proc/cpuinfo cpu MHz (tsc_known_freq)"
 fi
 
+# The peer idle, then with every processor busy: one shell loop per
+# processor, each stopped by its PID (and by timeout, whatever happens).
+peer_lines=$(build/bench/libcpuid_clock)
+busy=()
+for _ in $(seq "$(nproc)"); do
+    timeout 60 sh -c 'while :; do :; done' &
+    busy+=($!)
+done
+peer_lines+=$'\n'$(build/bench/libcpuid_clock " (load x$(nproc))")
+kill "${busy[@]}" 2>/dev/null || true
+wait "${busy[@]}" 2>/dev/null || true
+
 peers=()
-while read -r name values; do
-    peers+=(--peer "$name=$values")
-done < <(build/bench/libcpuid_clock)
+while read -r line; do
+    peers+=(--peer "${line% *}=${line##* }")  # the name may hold blanks; the values are the last word
+done <<<"$peer_lines"
 
 args=()
 if [[ -n $reference ]]; then

@@ -22,6 +22,7 @@
 #include "probe_library.h"
 #include "report.h"
 #include "text.h"
+#include "tsc_sampler.h"
 
 namespace {
 
@@ -69,6 +70,22 @@ void print_report(Output output, const std::string &source, const CpuInfo &info,
     const std::string report =
         output == Output::json ? json_report(source, info, clock) : text_report(source, info, clock);
     std::fputs(report.c_str(), stdout);
+}
+
+// ProcSpeedCalc's second, bracketed by our own readings of the TSC against
+// the performance counter just before and just after it, on the same thread:
+// both rates come from the same second, and the whole takes it and 2 ms.
+Measurement measure_clock(const cpuprobe::loader::ProbeLibrary &library) {
+    const uint64_t counter_hz = cpuprobe::loader::performance_counter_hz();
+    const bool bracket = library.rdtsc != nullptr && counter_hz != 0;
+    cpuprobe::loader::TscSampler sampler(library.rdtsc, cpuprobe::loader::read_performance_counter, counter_hz);
+    if (bracket) sampler.open();
+    Measurement clock = Measurement::from_dll(library.proc_speed_calc());
+    if (bracket) {
+        sampler.close();
+        clock.bracketed = sampler.estimate();
+    }
+    return clock;
 }
 
 int report_inputs(const Options &options) {
@@ -141,7 +158,7 @@ int report_live(const Options &options) {
     if (options.measure_clock) {
         const std::string note = stderr_is_console() ? "cpureport: measuring the TSC rate for one second..." : "";
         std::fputs(note.c_str(), stderr);
-        clock = Measurement::from_dll(library.proc_speed_calc());
+        clock = measure_clock(library);
         if (!note.empty()) std::fputs(("\r" + std::string(note.size(), ' ') + "\r").c_str(), stderr);
     }
     print_report(options.output, "live", info, clock);

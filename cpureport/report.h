@@ -1,13 +1,16 @@
 // The two report formats, built from decoded information only.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "clock/tsc_estimate.h"
 #include "cpu_info.h"
 
 namespace cpureport {
 
-// The TSC rate as ProcSpeedCalc gave it, and whether it was asked at all.
+// The TSC rate as ProcSpeedCalc gave it, whether it was asked at all, and
+// our own bracketed reading of the same second.
 struct Measurement {
     enum class Status {
         not_measured,  // --no-clock, --raw or a saved dump
@@ -16,9 +19,14 @@ struct Measurement {
     };
     Status status = Status::not_measured;
     float mhz = 0.0f;
+    // From bursts of (counter, TSC, counter) readings just before and just
+    // after ProcSpeedCalc's second (loader/tsc_sampler.h); empty when none
+    // were taken (no rdtsc export, no counter) or they gave no estimate.
+    std::optional<cpuprobe::decode::TscEstimate> bracketed;
 
     static Measurement from_dll(float answer) {
-        return answer == 0.0f ? Measurement{Status::unavailable, 0.0f} : Measurement{Status::measured, answer};
+        return answer == 0.0f ? Measurement{Status::unavailable, 0.0f, std::nullopt}
+                              : Measurement{Status::measured, answer, std::nullopt};
     }
 };
 

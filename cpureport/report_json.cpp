@@ -17,6 +17,14 @@ std::string number_or_null(const std::optional<T> &value) {
     return value ? std::to_string(*value) : "null";
 }
 
+// A double to the digits given, or null: JSON has no nan or inf.
+std::string double_or_null(const std::optional<double> &value, const char *format) {
+    if (!value || !std::isfinite(*value)) return "null";
+    char number[32];
+    std::snprintf(number, sizeof(number), format, *value);
+    return number;
+}
+
 std::string caches_json(const std::vector<Cache> &caches) {
     std::string out = "[";
     for (size_t i = 0; i < caches.size(); ++i) {
@@ -88,6 +96,18 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     } else {
         j << ", \"tsc_mhz\": null";
     }
+    std::optional<double> robust_mhz, robust_ppm;
+    if (clock.bracketed) {
+        robust_mhz = clock.bracketed->mhz;
+        robust_ppm = clock.bracketed->uncertainty_ppm;
+    }
+    j << ", \"tsc_robust_mhz\": " << double_or_null(robust_mhz, "%.10g");  // sub-ppm digits at GHz rates
+    j << ", \"tsc_robust_ppm\": " << double_or_null(robust_ppm, "%.3g");
+    j << ", \"tsc_nominal_mhz\": " << double_or_null(info.tsc_nominal_mhz, "%.10g");
+    j << ", \"tsc_nominal_source\": " << (info.tsc_nominal_source ? json_string(*info.tsc_nominal_source) : "null");
+    j << ", \"base_mhz\": " << number_or_null(info.base_mhz);
+    j << ", \"max_mhz\": " << number_or_null(info.max_mhz);
+    j << ", \"bus_mhz\": " << number_or_null(info.bus_mhz);
     j << "}\n";
     return j.str();
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "clock/rate_agreement.h"
 #include "report.h"
 
 namespace cpureport {
@@ -67,6 +68,86 @@ void caches_text(std::ostringstream &out, const std::vector<Cache> &caches) {
     }
 }
 
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", decimals, value);
+    return text;
+}
+
+// An offset between rates, signed, in as few characters as say it.
+std::string ppm_text(double ppm) {
+    char text[32];
+    const double size = std::fabs(ppm);
+    std::snprintf(text, sizeof(text), size < 10 ? "%+.2f ppm" : size < 1e6 ? "%+.0f ppm" : "%+.1e ppm", ppm);
+    return text;
+}
+
+// One line naming what disagrees with the bracketed rate beyond both
+// uncertainties: ProcSpeedCalc (preempted inside its second) or the nominal
+// rate (a TSC, or a counter, off its nominal rate); empty when all agree.
+std::string disagreement(const CpuInfo &info, const Measurement &clock) {
+    using cpuprobe::decode::compare_rates;
+    if (!clock.bracketed) return {};
+    const cpuprobe::decode::TscEstimate &measured = *clock.bracketed;
+    std::vector<std::string> what, why;
+    if (clock.status == Measurement::Status::measured && std::isfinite(clock.mhz)) {
+        const double ppm = cpuprobe::decode::proc_speed_calc_ppm(clock.mhz, measured.counter_hz);
+        const auto c = compare_rates(clock.mhz, ppm, measured.mhz, measured.uncertainty_ppm);
+        if (c.disagrees) {
+            what.push_back("ProcSpeedCalc by " + ppm_text(c.offset_ppm));
+            why.push_back("a busy machine?");
+        }
+    }
+    if (info.tsc_nominal_mhz) {
+        const double ppm = cpuprobe::decode::declared_rate_ppm(*info.tsc_nominal_mhz);
+        const auto c = compare_rates(*info.tsc_nominal_mhz, ppm, measured.mhz, measured.uncertainty_ppm);
+        if (c.disagrees) {
+            what.push_back("nominal by " + ppm_text(c.offset_ppm));
+            why.push_back("TSC off its nominal rate?");
+        }
+    }
+    if (what.empty()) return {};
+    if (what.size() == 1) return what[0] + " (" + why[0] + ")";
+    return what[0] + ", " + what[1];
+}
+
+void clock_text(std::ostringstream &out, const CpuInfo &info, const Measurement &clock) {
+    using Status = Measurement::Status;
+    out << "TSC rate:            ";
+    if (clock.bracketed) {
+        const double ppm = clock.bracketed->uncertainty_ppm;
+        out << fixed(clock.bracketed->mhz, 4) << " MHz +/-" << fixed(ppm, ppm < 10 ? 2 : 0)
+            << " ppm, by the performance counter\n"
+            << kIndent << "(the time-stamp counter's rate, not the core clock)\n";
+    } else if (clock.status == Status::not_measured) {
+        out << "not measured\n";
+    } else if (clock.status == Status::unavailable) {
+        out << "unavailable (no high-resolution performance counter)\n";
+    } else {
+        out << "unavailable (cpuprobe.dll's rdtsc is missing or stands still)\n";
+    }
+    if (clock.status == Status::measured) {
+        out << "  ProcSpeedCalc:     " << rate_text(clock.mhz) << "\n";
+    } else if (clock.status == Status::unavailable && clock.bracketed) {
+        out << "  ProcSpeedCalc:     unavailable (it answered 0.0)\n";
+    }
+    if (info.tsc_nominal_mhz) {
+        out << "  nominal:           " << fixed(*info.tsc_nominal_mhz, 3) << " MHz ("
+            << info.tsc_nominal_source.value_or("") << ")\n";
+    }
+    const std::string differ = disagreement(info, clock);
+    if (!differ.empty()) out << "  disagreement:      " << differ << "\n";
+
+    std::vector<std::string> clocks;
+    if (info.base_mhz) clocks.push_back("base " + std::to_string(*info.base_mhz) + " MHz");
+    if (info.max_mhz) clocks.push_back("max " + std::to_string(*info.max_mhz) + " MHz");
+    if (info.bus_mhz) clocks.push_back("bus " + std::to_string(*info.bus_mhz) + " MHz");
+    if (!clocks.empty()) {
+        out << "Declared clocks:     ";
+        wrapped(out, clocks, ", ", "");
+    }
+}
+
 }  // namespace
 
 std::string rate_text(float mhz) {
@@ -109,18 +190,7 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     out << "Features:            ";
     wrapped(out, info.features, " ", "");
     out << "Invariant TSC:       " << (info.invariant_tsc ? "yes" : "no") << "\n";
-    out << "TSC rate:            ";
-    switch (clock.status) {
-        case Measurement::Status::measured:
-            out << rate_text(clock.mhz) << "\n"
-                << kIndent << "(measured by ProcSpeedCalc over one second against the\n"
-                << kIndent << "performance counter; a busy machine skews it: rerun on an\n"
-                << kIndent << "idle one if it looks off. It is the time-stamp counter's\n"
-                << kIndent << "rate, not the momentary core clock)\n";
-            break;
-        case Measurement::Status::unavailable: out << "unavailable (no high-resolution performance counter)\n"; break;
-        case Measurement::Status::not_measured: out << "not measured\n"; break;
-    }
+    clock_text(out, info, clock);
     return out.str();
 }
 

@@ -53,6 +53,13 @@ struct CpuInfo {
     std::vector<Cache> caches;
     std::vector<std::string> features;  // sorted, spelled as Linux's /proc/cpuinfo flags
     bool invariant_tsc = false;
+
+    // Rates the processor declares (clock/declared_rates.h): the TSC's nominal
+    // rate and where it comes from ("cpuid 15h", "cpuid 15h + model crystal",
+    // "hypervisor 40000010h"), and leaf 0x16's clocks; empty when not declared.
+    std::optional<double> tsc_nominal_mhz;
+    std::optional<std::string> tsc_nominal_source;
+    std::optional<unsigned> base_mhz, max_mhz, bus_mhz;
 };
 
 }  // namespace cpuprobe::decode

@@ -6,6 +6,7 @@
 
 #include "caches/processor_caches.h"
 #include "caches/sharing.h"
+#include "clock/declared_rates.h"
 #include "core_types.h"
 #include "cpuid/bits.h"
 #include "feature_flags.h"
@@ -31,6 +32,12 @@ void describe_processor(const CpuidView &cpu, CpuInfo &info) {
     info.brand = brand_string(cpu);
     info.features = decode_features(cpu, id);
     info.invariant_tsc = invariant_tsc_defined(id.vendor) && bit(cpu.query(0x80000007u, 0).edx, kInvariantTscBit);
+    const DeclaredRates rates = declared_rates(cpu, id);
+    info.tsc_nominal_mhz = rates.tsc_nominal_mhz;
+    info.tsc_nominal_source = rates.tsc_nominal_source;
+    info.base_mhz = rates.base_mhz;
+    info.max_mhz = rates.max_mhz;
+    info.bus_mhz = rates.bus_mhz;
 }
 
 // Hybrid parts: the caches of each core type, and the package's caches with

@@ -84,23 +84,38 @@ def test_a_dll_without_the_clock_still_serves_what_needs_no_clock(wine, lone_rep
 
 
 # What a foreign DLL's ProcSpeedCalc answers, and how each report shows it.
+# Without rdtsc there is no bracketed rate: ProcSpeedCalc's answer is shown alone.
 RATES = [
-    ("2500.5f", 2500.5, "2500.500 MHz"),
-    ("__builtin_nanf(\"\")", None, "not a number (cpuprobe.dll answered nan)"),
-    ("__builtin_inff()", None, "not a number (cpuprobe.dll answered inf)"),
-    ("3.40282347e38f", 3.40282347e38, "340282346638528859811704183484516925440.000 MHz"),
-    ("0.0f", None, "unavailable (no high-resolution performance counter)"),
+    ("2500.5f", 2500.5, "  ProcSpeedCalc:     2500.500 MHz"),
+    ("__builtin_nanf(\"\")", None, "  ProcSpeedCalc:     not a number (cpuprobe.dll answered nan)"),
+    ("__builtin_inff()", None, "  ProcSpeedCalc:     not a number (cpuprobe.dll answered inf)"),
+    ("3.40282347e38f", 3.40282347e38, "  ProcSpeedCalc:     340282346638528859811704183484516925440.000 MHz"),
+    ("0.0f", None, "TSC rate:            unavailable (no high-resolution performance counter)"),
 ]
 
 
-@pytest.mark.parametrize("rate,json_value,text", RATES, ids=[r[0] for r in RATES])
+@pytest.mark.parametrize("rate,json_value,line", RATES, ids=[r[0] for r in RATES])
 def test_any_rate_a_dll_answers_gives_valid_json_and_a_whole_text_line(wine, lone_report, compilers, rate,
-                                                                         json_value, text):
+                                                                         json_value, line):
     _fake_dll(compilers["64"], lone_report.parent, "-DNO_RDTSC", f"-DRATE={rate}")
     done = wine.run(lone_report, "--json")
     assert done.returncode == 0, done.stderr
     report = strict_json(done.stdout)
     assert report["tsc_mhz"] == (pytest.approx(json_value, rel=1e-7) if json_value else None)
+    assert report["tsc_robust_mhz"] is None and report["tsc_robust_ppm"] is None
     done = wine.run(lone_report)
     assert done.returncode == 0, done.stderr
-    assert f"TSC rate:            {text}\n" in done.stdout
+    assert f"{line}\n" in done.stdout
+    assert "disagreement" not in done.stdout
+
+
+def test_a_tsc_that_stands_still_gives_no_bracketed_rate(wine, lone_report, compilers):
+    # The fake rdtsc answers 1 every time: readings, but no rate to take from them.
+    _fake_dll(compilers["64"], lone_report.parent, "-DRATE=2500.5f")
+    report = strict_json(wine.run(lone_report, "--json").stdout)
+    assert report["tsc_mhz"] == 2500.5
+    assert report["tsc_robust_mhz"] is None
+    done = wine.run(lone_report)
+    assert done.returncode == 0, done.stderr
+    assert "TSC rate:            unavailable (cpuprobe.dll's rdtsc is missing or stands still)\n" \
+           "  ProcSpeedCalc:     2500.500 MHz\n" in done.stdout

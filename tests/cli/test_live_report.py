@@ -70,16 +70,26 @@ def test_json_report_has_every_documented_key_with_its_type(report_json, report_
     assert {"sse2", "tsc"} <= set(features)
     assert all(re.fullmatch(r"[a-z0-9_]+", name) for name in features)
     assert isinstance(report_json["invariant_tsc"], bool)
-    # The one-second measurement ran: a TSC rate of a real processor.
+    # The one-second measurement ran: a TSC rate of a real processor, from
+    # ProcSpeedCalc and from the bracketed readings around it.
     assert isinstance(report_json["tsc_mhz"], float)
     assert 100 < report_json["tsc_mhz"] < 10_000
+    assert isinstance(report_json["tsc_robust_mhz"], float)
+    assert 100 < report_json["tsc_robust_mhz"] < 10_000
+    assert isinstance(report_json["tsc_robust_ppm"], float) and report_json["tsc_robust_ppm"] > 0
+    # What the processor declares: a rate with its source, or neither.
+    assert (report_json["tsc_nominal_mhz"] is None) == (report_json["tsc_nominal_source"] is None)
+    assert report_json["tsc_nominal_source"] in {None, "cpuid 15h", "cpuid 15h + model crystal", "hypervisor 40000010h"}
+    for key in ("base_mhz", "max_mhz", "bus_mhz"):
+        assert report_json[key] is None or (isinstance(report_json[key], int) and report_json[key] > 0), key
     assert report_run.stderr == "", "stderr is not a console here: no progress note"
 
 
 def test_no_clock_skips_the_measurement(wine, bin_dir):
     done = wine.run(bin_dir / "cpureport.exe", "--json", "--no-clock")
     assert done.returncode == 0
-    assert json.loads(done.stdout)["tsc_mhz"] is None
+    record = json.loads(done.stdout)
+    assert record["tsc_mhz"] is None and record["tsc_robust_mhz"] is None and record["tsc_robust_ppm"] is None
     text = wine.run(bin_dir / "cpureport.exe", "--no-clock").stdout
     assert "TSC rate:            not measured" in text
 
@@ -92,7 +102,11 @@ def test_text_report_names_each_section_and_how_the_rate_was_measured(wine, bin_
                   "Invariant TSC:", "TSC rate:"):
         assert label in done.stdout
     assert f"Logical processors:  {report_json['logical_processors']} per package" in done.stdout
-    assert "measured by ProcSpeedCalc over one second" in done.stdout
+    lines = done.stdout.splitlines()
+    rate = lines.index(next(line for line in lines if line.startswith("TSC rate:")))
+    assert re.fullmatch(r"TSC rate: {12}\d+\.\d{4} MHz \+/-\d+\.\d+ ppm, by the performance counter", lines[rate])
+    assert lines[rate + 1] == " " * 21 + "(the time-stamp counter's rate, not the core clock)", "a one-line note"
+    assert re.fullmatch(r"  ProcSpeedCalc: {5}\d+\.\d{3} MHz", lines[rate + 2])
     assert max(map(len, done.stdout.splitlines())) <= 78, "the text report fits 78 columns"
 
 
@@ -130,11 +144,12 @@ def test_a_saved_live_dump_decodes_as_the_live_report_does(wine, bin_dir, report
     saved = json.loads(done.stdout)
     # What depends on the registers alone is the same; counts come from the
     # operating system live, and from the APIC IDs in a dump.
-    for key in ("vendor", "brand", "family", "model", "stepping", "hypervisor", "features", "invariant_tsc"):
+    for key in ("vendor", "brand", "family", "model", "stepping", "hypervisor", "features", "invariant_tsc",
+                "tsc_nominal_mhz", "tsc_nominal_source", "base_mhz", "max_mhz", "bus_mhz"):
         assert saved[key] == report_json[key], key
     assert [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in saved["caches"]] == \
         [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in report_json["caches"]]
-    assert saved["tsc_mhz"] is None
+    assert saved["tsc_mhz"] is None and saved["tsc_robust_mhz"] is None
 
 
 def test_a_terminal_is_told_while_the_second_passes_and_stdout_stays_clean(wine, tmp_path, bin_dir):

@@ -36,7 +36,12 @@ def test_every_format_is_decoded_with_its_source_named(good_reports, source_dir)
     assert (athlon["vendor"], athlon["family"]) == ("AMD", 15)
     assert athlon["caches"], "K8 describes its caches in 0x80000005/6"
     for record in good_reports.values():
-        assert record["tsc_mhz"] is None, "a saved dump is never clocked"
+        assert record["tsc_mhz"] is None and record["tsc_robust_mhz"] is None, "a saved dump is never clocked"
+    # What the processor declares is in its registers: Alder Lake's leaf 15h
+    # gives its 38.4 MHz crystal and 166/2, leaf 16h its clocks; AMD neither.
+    assert (alder_lake["tsc_nominal_mhz"], alder_lake["tsc_nominal_source"]) == (pytest.approx(3187.2), "cpuid 15h")
+    assert (alder_lake["base_mhz"], alder_lake["max_mhz"], alder_lake["bus_mhz"]) == (3200, 5200, 100)
+    assert (epyc["tsc_nominal_mhz"], epyc["base_mhz"]) == (None, None)
 
 
 def test_a_dump_of_every_processor_gives_the_package_count(good_reports):

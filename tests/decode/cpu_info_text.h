@@ -34,6 +34,9 @@ inline std::string describe(const cpuprobe::decode::CpuInfo &info) {
     out << " ";
     for (const auto &f : info.features) out << " " << f;
     out << "; invariant TSC " << info.invariant_tsc << "\n";
+    out << "  nominal TSC " << (info.tsc_nominal_mhz ? std::to_string(*info.tsc_nominal_mhz) : "-") << " MHz ("
+        << info.tsc_nominal_source.value_or("-") << "); base " << describe(info.base_mhz) << ", max "
+        << describe(info.max_mhz) << ", bus " << describe(info.bus_mhz) << " MHz\n";
     return out.str();
 }
 

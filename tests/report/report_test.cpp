@@ -1,5 +1,6 @@
 // The two report formats: JSON that parses whatever the registers hold, and
-// the text report's handling of a missing measurement.
+// the text report's handling of a missing measurement; the rates side by
+// side, and one line when they disagree.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,7 +12,35 @@ namespace cpuprobe_test {
 namespace {
 
 using cpuprobe::decode::CacheType;
+using cpuprobe::decode::TscEstimate;
 using cpureport::json_string;
+using cpureport::Measurement;
+
+// ProcSpeedCalc's answer with a bracketed reading of the same second.
+Measurement bracketed(float proc_speed_calc, double mhz, double ppm = 0.1) {
+    Measurement m = Measurement::from_dll(proc_speed_calc);
+    TscEstimate e;
+    e.mhz = mhz;
+    e.uncertainty_ppm = ppm;
+    e.window_seconds = 1.0;
+    e.start_samples = e.end_samples = 40;
+    e.counter_hz = 10000000;
+    m.bracketed = e;
+    return m;
+}
+
+// A guest whose hypervisor declares the TSC's rate, on an Intel part with leaf 0x16.
+cpuprobe::decode::CpuInfo declaring(double nominal_mhz) {
+    cpuprobe::decode::CpuInfo info;
+    info.vendor = "Intel";
+    info.vendor_id = "GenuineIntel";
+    info.tsc_nominal_mhz = nominal_mhz;
+    info.tsc_nominal_source = "hypervisor 40000010h";
+    info.base_mhz = 2100;
+    info.max_mhz = 3700;
+    info.bus_mhz = 100;
+    return info;
+}
 
 cpuprobe::decode::CpuInfo zen2() {
     cpuprobe::decode::CpuInfo info;
@@ -46,13 +75,30 @@ TEST(JsonString, EscapesEverythingOutsidePrintableAscii) {
 
 TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
     const std::string json = cpureport::json_report("live", zen2(), {});
-    for (const char *key :
-         {"{\"source\": \"live\"", "\"vendor\": \"AMD\"", "\"brand\": ", "\"family\": 23", "\"model\": 49",
-          "\"stepping\": 0", "\"hypervisor\": null", "\"max_leaf\": 16", "\"max_extended_leaf\": 2147483680",
-          "\"packages\": null", "\"cores\": 64", "\"logical_processors\": 128", "\"core_types\": []",
-          "{\"level\": 1, \"type\": \"data\", \"size_kb\": 32, \"ways\": 8, \"line_bytes\": 64, "
-          "\"shared_by\": 2, \"instances\": 64}",
-          "\"features\": [\"3dnowprefetch\", \"abm\"]", "\"tsc_mhz\": null"}) {
+    for (const char *key : {"{\"source\": \"live\"",
+                            "\"vendor\": \"AMD\"",
+                            "\"brand\": ",
+                            "\"family\": 23",
+                            "\"model\": 49",
+                            "\"stepping\": 0",
+                            "\"hypervisor\": null",
+                            "\"max_leaf\": 16",
+                            "\"max_extended_leaf\": 2147483680",
+                            "\"packages\": null",
+                            "\"cores\": 64",
+                            "\"logical_processors\": 128",
+                            "\"core_types\": []",
+                            "{\"level\": 1, \"type\": \"data\", \"size_kb\": 32, \"ways\": 8, \"line_bytes\": 64, "
+                            "\"shared_by\": 2, \"instances\": 64}",
+                            "\"features\": [\"3dnowprefetch\", \"abm\"]",
+                            "\"tsc_mhz\": null",
+                            "\"tsc_robust_mhz\": null",
+                            "\"tsc_robust_ppm\": null",
+                            "\"tsc_nominal_mhz\": null",
+                            "\"tsc_nominal_source\": null",
+                            "\"base_mhz\": null",
+                            "\"max_mhz\": null",
+                            "\"bus_mhz\": null"}) {
         EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
     }
     EXPECT_EQ(json.find('\n'), json.size() - 1) << "one JSON Lines record";
@@ -65,13 +111,13 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
         cpureport::Measurement clock;
         const char *json;
     } cases[] = {
-        {cpureport::Measurement::from_dll(2245.78711f), "\"tsc_mhz\": 2245.78711}"},
-        {cpureport::Measurement::from_dll(3.40282347e38f), "\"tsc_mhz\": 3.40282347e+38}"},
-        {cpureport::Measurement::from_dll(0.0f), "\"tsc_mhz\": null}"},
-        {cpureport::Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()), "\"tsc_mhz\": null}"},
-        {cpureport::Measurement::from_dll(std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null}"},
-        {cpureport::Measurement::from_dll(-std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null}"},
-        {{}, "\"tsc_mhz\": null}"},
+        {cpureport::Measurement::from_dll(2245.78711f), "\"tsc_mhz\": 2245.78711, "},
+        {cpureport::Measurement::from_dll(3.40282347e38f), "\"tsc_mhz\": 3.40282347e+38, "},
+        {cpureport::Measurement::from_dll(0.0f), "\"tsc_mhz\": null, "},
+        {cpureport::Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()), "\"tsc_mhz\": null, "},
+        {cpureport::Measurement::from_dll(std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null, "},
+        {cpureport::Measurement::from_dll(-std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null, "},
+        {{}, "\"tsc_mhz\": null, "},
     };
     // clang-format on
     for (const auto &c : cases) {
@@ -82,30 +128,94 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
     }
 }
 
+TEST(JsonReport, CarriesTheBracketedAndDeclaredRatesBesideProcSpeedCalcs) {
+    const std::string json = cpureport::json_report("live", declaring(2096.0), bracketed(2101.471f, 2096.022003, 0.1));
+    for (const char *key : {"\"tsc_mhz\": 2101.47095", "\"tsc_robust_mhz\": 2096.022003", "\"tsc_robust_ppm\": 0.1",
+                            "\"tsc_nominal_mhz\": 2096, \"tsc_nominal_source\": \"hypervisor 40000010h\"",
+                            "\"base_mhz\": 2100, \"max_mhz\": 3700, \"bus_mhz\": 100}"}) {
+        EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
+    }
+}
+
 TEST(TextReport, SaysHowTheRateWasMeasuredOrWhyThereIsNone) {
     // clang-format off
     const struct {
-        cpureport::Measurement clock;
-        const char *line;
+        Measurement clock;
+        const char *lines;
     } cases[] = {
         {{}, "TSC rate:            not measured\n"},
-        {cpureport::Measurement::from_dll(0.0f), "TSC rate:            unavailable (no high-resolution performance counter)\n"},
-        {cpureport::Measurement::from_dll(2599.998f), "TSC rate:            2599.998 MHz\n"},
+        {Measurement::from_dll(0.0f), "TSC rate:            unavailable (no high-resolution performance counter)\n"},
+        {bracketed(2599.998f, 2599.99812),
+         "TSC rate:            2599.9981 MHz +/-0.10 ppm, by the performance counter\n"
+         "                     (the time-stamp counter's rate, not the core clock)\n"
+         "  ProcSpeedCalc:     2599.998 MHz\n"},
+        // A DLL without rdtsc: ProcSpeedCalc alone, whatever it answers.
+        {Measurement::from_dll(2599.998f),
+         "TSC rate:            unavailable (cpuprobe.dll's rdtsc is missing or stands still)\n"
+         "  ProcSpeedCalc:     2599.998 MHz\n"},
         // The largest float keeps all its digits and its unit.
-        {cpureport::Measurement::from_dll(3.40282347e38f),
-         "TSC rate:            340282346638528859811704183484516925440.000 MHz\n"},
-        {cpureport::Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()),
-         "TSC rate:            not a number (cpuprobe.dll answered nan)\n"},
-        {cpureport::Measurement::from_dll(std::numeric_limits<float>::infinity()),
-         "TSC rate:            not a number (cpuprobe.dll answered inf)\n"},
+        {Measurement::from_dll(3.40282347e38f),
+         "  ProcSpeedCalc:     340282346638528859811704183484516925440.000 MHz\n"},
+        {Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()),
+         "  ProcSpeedCalc:     not a number (cpuprobe.dll answered nan)\n"},
+        {Measurement::from_dll(std::numeric_limits<float>::infinity()),
+         "  ProcSpeedCalc:     not a number (cpuprobe.dll answered inf)\n"},
     };
     // clang-format on
     for (const auto &c : cases) {
         const std::string text = cpureport::text_report("live", zen2(), c.clock);
-        EXPECT_NE(text.find(c.line), std::string::npos) << text;
-        const bool measured = c.clock.status == cpureport::Measurement::Status::measured;
-        EXPECT_EQ(text.find("measured by ProcSpeedCalc over one second") != std::string::npos, measured) << text;
+        EXPECT_NE(text.find(c.lines), std::string::npos) << text;
+        EXPECT_EQ(text.find("disagreement"), std::string::npos) << text;
+        EXPECT_EQ(text.find("nominal"), std::string::npos) << "zen2() declares no rate\n" << text;
     }
+}
+
+TEST(TextReport, SaysInOneLineWhatDisagreesWithTheBracketedRate) {
+    // The bracketed rate is 2096.0220 MHz +/-0.10 ppm; ProcSpeedCalc's answer
+    // can tell 0.36 ppm and a hypervisor's kHz 0.24 ppm.
+    // clang-format off
+    const struct {
+        const char *what;
+        float proc_speed_calc;
+        double nominal;
+        const char *line;  // nullptr: they agree
+    } cases[] = {
+        {"all agree", 2096.022f, 2096.022, nullptr},
+        {"ProcSpeedCalc preempted", 2101.471f, 2096.022,
+         "  disagreement:      ProcSpeedCalc by +2600 ppm (a busy machine?)\n"},
+        {"a TSC 9 ppm off its nominal rate", 2096.022f, 2096.040,
+         "  disagreement:      nominal by +8.59 ppm (TSC off its nominal rate?)\n"},
+        {"both", 2101.471f, 2096.040,
+         "  disagreement:      ProcSpeedCalc by +2600 ppm, nominal by +8.59 ppm\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text =
+            cpureport::text_report("live", declaring(c.nominal), bracketed(c.proc_speed_calc, 2096.0220));
+        EXPECT_NE(text.find("  nominal:           " + std::string(c.nominal == 2096.022 ? "2096.022" : "2096.040") +
+                            " MHz (hypervisor 40000010h)\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Declared clocks:     base 2100 MHz, max 3700 MHz, bus 100 MHz\n"), std::string::npos)
+            << text;
+        const auto at = text.find("disagreement");
+        if (c.line) {
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+            EXPECT_EQ(text.find("disagreement", at + 1), std::string::npos) << "one line\n" << text;
+        } else {
+            EXPECT_EQ(at, std::string::npos) << text;
+        }
+    }
+}
+
+TEST(TextReport, ADumpShowsTheDeclaredRatesWithoutAMeasurement) {
+    const std::string text = cpureport::text_report("dump.txt", declaring(2592.0), {});
+    EXPECT_NE(text.find("TSC rate:            not measured\n"
+                        "  nominal:           2592.000 MHz (hypervisor 40000010h)\n"
+                        "Declared clocks:     base 2100 MHz, max 3700 MHz, bus 100 MHz\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST(TextReport, ShowsTheSourceTheCountsAndEachCache) {
@@ -123,9 +233,16 @@ TEST(TextReport, FitsSeventyEightColumnsWrappingBetweenPhrases) {
     auto info = zen2();
     info.brand = "A brand";
     info.caches.push_back({2, CacheType::unified, 1536u << 10, 0, 128, 1024, 4096});
-    const std::string text = cpureport::text_report("live", info, cpureport::Measurement::from_dll(2599.998f));
+    info.tsc_nominal_mhz = 2592.0;
+    info.tsc_nominal_source = "cpuid 15h + model crystal";
+    info.base_mhz = 2600;
+    info.max_mhz = 3100;
+    info.bus_mhz = 100;
+    const std::string text = cpureport::text_report("live", info, bracketed(2601.471f, 2599.99812, 12.5));
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
+    EXPECT_NE(text.find("  disagreement:      ProcSpeedCalc by"), std::string::npos) << "the longest clock line\n"
+                                                                                     << text;
     EXPECT_NE(text.find("L2 1536 KiB, fully associative, 128 B lines,\n"
                         "                       shared by 1024, 4096 instances\n"),
               std::string::npos)

@@ -1,0 +1,53 @@
+// The TSC's rate from readings bracketed by a reference counter (the
+// performance counter): each TSC reading is taken between two counter
+// readings, in a burst at each end of a window. The TSC value is known to
+// belong to an instant inside its bracket, so a sample the scheduler or a
+// hypervisor interrupted has a wide bracket and is simply left out: an
+// interruption costs a sample, never accuracy. Only the tightest brackets of
+// each burst count, and the result carries a bound on its own error. Linux's
+// calibration against the HPET or PM timer (tsc_read_refs() in
+// arch/x86/kernel/tsc.c) does the converse: a reference read between two TSC
+// reads, kept only when those lie close together.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace cpuprobe::decode {
+
+// One TSC reading and the counter read just before and just after it.
+struct BracketedSample {
+    uint64_t counter_before = 0;
+    uint64_t tsc = 0;
+    uint64_t counter_after = 0;
+};
+
+// The bursts at the two ends of a window, each in the order taken.
+struct TscSamples {
+    std::vector<BracketedSample> start, end;
+    uint64_t counter_hz = 0;  // the reference counter's rate
+};
+
+struct TscEstimate {
+    double mhz = 0;  // TSC counts per microsecond of the reference counter
+    // A bound on the error of `mhz` relative to the counter, from the widths
+    // of the brackets used and the counter's resolution: a bound, not a
+    // standard deviation. The counter's own error is not in it.
+    double uncertainty_ppm = 0;
+    double window_seconds = 0;                    // between the two bursts' centres
+    unsigned start_samples = 0, end_samples = 0;  // the tightest samples used at each end
+    uint64_t counter_hz = 0;                      // the reference it was measured against
+};
+
+// At each end, the samples whose bracket is the narrowest of that burst; the
+// rate is the TSC counts between the two groups' means over the counter time
+// between their brackets' mean centres. With bursts short against the
+// window that is nearly the least-squares line through all those samples,
+// and unlike a fit it keeps a hard bound: each group's mean instant lies
+// within its half-width of its mean centre. Empty when an end has no usable
+// sample, the TSC did not advance, or the window is not longer than its own
+// uncertainty.
+std::optional<TscEstimate> estimate_tsc_rate(const TscSamples &samples);
+
+}  // namespace cpuprobe::decode
