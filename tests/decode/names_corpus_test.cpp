@@ -304,7 +304,7 @@ TEST(NamesCorpus, EveryMachineGetsItsRowsNames) {
         rows.erase(row);
         EXPECT_EQ(uarch, expected.uarch);
         EXPECT_EQ(codename.value_or("(none)"), expected.codename ? expected.codename : "(none)");
-        if (!expected.codename) EXPECT_NE(expected.why, nullptr) << "an empty codename needs its reason";
+        EXPECT_TRUE(expected.codename || expected.why) << "an empty codename needs its reason";
         if (codename) ++named;
 
         // The uarch of the performance cores (of every core elsewhere) is of

@@ -104,9 +104,10 @@ TEST(NameTables, EachVendorIdHasOneTableAndEachTableItsVendorsCoreKinds) {
         const bool intel = std::string(table.vendor) == "Intel", amd = std::string(table.vendor) == "AMD";
         for (std::size_t i = 0; i < table.row_count; ++i) {
             const CoreKind kind = table.rows[i].core;
-            if (kind == CoreKind::intel_core || kind == CoreKind::intel_atom) EXPECT_TRUE(intel) << describe(table, i);
-            if (kind == CoreKind::amd_performance || kind == CoreKind::amd_efficiency)
-                EXPECT_TRUE(amd) << describe(table, i);
+            const bool intel_kind = kind == CoreKind::intel_core || kind == CoreKind::intel_atom;
+            const bool amd_kind = kind == CoreKind::amd_performance || kind == CoreKind::amd_efficiency;
+            EXPECT_TRUE(intel || !intel_kind) << describe(table, i);
+            EXPECT_TRUE(amd || !amd_kind) << describe(table, i);
         }
     }
 }
