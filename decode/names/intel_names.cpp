@@ -46,8 +46,8 @@ constexpr NameRow kRows[] = {
     at(5, 0x5, 0x6).is(kP5, nullptr),                                   // [AP485] OverDrives: DX4, 5 V Pentium
     at(5, 0x7).is(kP5, "P54CS"),                                        // [AP485]
     at(5, 0x8).is(kP5, "Tillamook"),                                    // [AP485] mobile Pentium MMX, 0.25 um
-    at(5, 0x9).steppings(0x0, 0x0).is(kQuark, "Clanton"),               // [AP485] Quark X1000 [IFH]
-    at(5, 0x9).steppings(0x1, 0xF).is(kQuark, nullptr),                 // [AP485] later Quark microcontrollers
+    at(5, 0x9).steppings(0x0, 0x0).is(kQuark, "Clanton"),               // [IFH] Quark X1000 SoC
+    at(5, 0x9).steppings(0x1, 0xF).is(kQuark, nullptr),                 // [IFH] the later Quark microcontrollers
 
     // Family 6, P6 [AP485, SU]: the caches tell Celeron, Pentium II/III and Xeon apart
     at(6, 0x1).is(kP6, "P6"),                                           // [AP485, SU] Pentium Pro
@@ -68,7 +68,7 @@ constexpr NameRow kRows[] = {
     at(6, 0x9).steppings(0x5, 0xF).is(kPentiumM, "Banias"),             // [AP485, IFH, SU]
     at(6, 0xD).is(kPentiumM, "Dothan"),                                 // [AP485, IFH, SU]
     at(6, 0xE).is(kPentiumM, "Yonah"),                                  // [AP485, IFH, SU] Core Solo and Duo
-    at(6, 0x15).is(kPentiumM, "Tolapai"),                               // [AP485, IFH, SU] EP80579 system on a chip
+    at(6, 0x15).is(kPentiumM, "Tolapai"),                               // [SU] EP80579 integrated processor
 
     // Core, 65 nm [IFH, ARK]: one die sold as Merom, Conroe, Woodcrest, ...
     at(6, 0xF).is(kCore, nullptr),                                      // [IFH]
@@ -257,8 +257,8 @@ constexpr NameRow kRows[] = {
     at(6, 0x4D).is(kSilvermont, nullptr),                               // [IFH]
     at(6, 0x4D).named("Atom(TM) CPU  C2##0").is(kSilvermont, "Avoton"), // [ARK]
     at(6, 0x4D).named("Atom(TM) CPU  C2##8").is(kSilvermont, "Rangeley"),  // [ARK]
-    at(6, 0x5A).is(kSilvermont, "Moorefield"),                          // [IFH] Anniedale SoC
-    at(6, 0x5D).is(kSilvermont, "SoFIA"),                               // [IFH] Atom x3
+    at(6, 0x5A).is(kSilvermont, "Moorefield"),                          // [IFH, SDM4] Anniedale SoC
+    at(6, 0x5D).is(kSilvermont, "SoFIA"),                               // [SDM4] Atom x3-C3000
     at(6, 0x4C).is(kAirmont, nullptr),                                  // [IFH]
     at(6, 0x4C).named("Atom(TM) x#-Z8###|Atom(TM) CPU  Z8###").is(kAirmont, "Cherry Trail"),  // [ARK]
     at(6, 0x4C).is(kAirmont, "Braswell").named(                         // [ARK]
@@ -277,6 +277,7 @@ constexpr NameRow kRows[] = {
     at(6, 0xDD).is(kDarkmont, "Clearwater Forest"),                     // [IFH]
     at(6, 0x57).is(kKnightsLanding, "Knights Landing"),                 // [IFH]
     at(6, 0x85).is(kKnightsLanding, "Knights Mill"),                    // [IFH]
+    at(11, 0x01).is(kKnightsCorner, "Knights Corner"),                  // [KNC] the coprocessor's own CPUID
 
     // Family 15: NetBurst [AP485, IFH, SU]
     at(15, 0x0, 0x1).is(kNetBurst, "Willamette"),                       // [AP485, IFH, SU]

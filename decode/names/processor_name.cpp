@@ -15,10 +15,10 @@ using names::Range;
 using names::VendorTable;
 
 // Brands that emulators and hypervisors give their default CPU models, whose
-// signatures are made up to look like some old processor (QEMU's qemu32 and
-// qemu64 claim a Pentium Pro or a K7; its kvm32 and kvm64 a Pentium 4; the
-// x86 emulation of Windows on Arm a family 15h AMD part). They name no
-// processor. Sources: QEMU target/i386/cpu.c, the builtin x86_cpu_defs.
+// signatures are made up to look like some older processor (QEMU's qemu32,
+// qemu64, kvm32 and kvm64 claim P6, K7, Pentium M or Pentium 4 signatures;
+// x86 emulation on Windows on Arm claims a family 15h or 0Fh part). They
+// name no processor. Sources: QEMU target/i386/cpu.c, its builtin CPU models.
 constexpr const char *kInventedBrands =
     "QEMU Virtual CPU|Common KVM processor|Common 32-bit KVM processor|Virtual CPU @";
 

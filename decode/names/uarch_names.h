@@ -44,6 +44,7 @@ inline constexpr char kCrestmont[] = "Crestmont";
 inline constexpr char kSkymont[] = "Skymont";
 inline constexpr char kDarkmont[] = "Darkmont";
 inline constexpr char kArcticWolf[] = "Arctic Wolf";
+inline constexpr char kKnightsCorner[] = "Knights Corner";
 inline constexpr char kKnightsLanding[] = "Knights Landing";
 
 // AMD and Hygon
