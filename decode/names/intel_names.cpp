@@ -6,13 +6,16 @@
 //            cache sizes that tell Celeron, Pentium and Xeon apart.
 //   [IFH]    Linux, arch/x86/include/asm/intel-family.h: family 6, 15, 18
 //            and 19 models, with their core (Sky Lake, Golden Cove, ...).
-//   [SU]     the processors' specification updates: the CPUID signature
-//            of each stepping of each product.
+//   [SU]     Intel's stepping and errata update of each processor: the
+//            CPUID signature of each stepping of each product.
 //   [ARK]    Intel's product database: the code name of each product,
 //            by the model number the brand string carries.
 //   [1AH]    Intel SDM vol. 2A, CPUID leaf 1AH: core type and native model
 //            ID of each core of a hybrid part (Linux names ID 2 Crestmont
 //            and 3 Skymont in intel-family.h).
+//   [SDM4]   Intel SDM vol. 4, table 2-1: the microarchitecture of each
+//            DisplayFamily_DisplayModel, with models Linux leaves out.
+//   [KNC]    Intel Xeon Phi coprocessor developer's guide: family 0Bh.
 //
 // Codenames follow Intel's: the platform code name of the product (ARK),
 // with the die's segment letter where Linux and Intel split one code name
