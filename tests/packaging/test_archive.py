@@ -13,21 +13,20 @@ FOLDER_FILES = ["bin/cpuprobe.dll", "bin/cpureport.exe", "include/cpuprobe.h", "
                 "lib/libcpuprobe.dll.a", "lib/cpuprobe.def", "lib/cmake/cpuprobe/cpuprobeConfig.cmake",
                 "lib/cmake/cpuprobe/cpuprobeConfigVersion.cmake", "lib/cmake/cpuprobe/cpuprobeTargets.cmake",
                 "lib/cmake/cpuprobe/cpuprobeTargets-release.cmake", "lib/pkgconfig/cpuprobe.pc"]
-# Shipped document -> its source; the README is the consumers', not the repository's.
+# Shipped document -> its source; the README is the hosts', not the repository's.
 DOCUMENTS = {"README.md": "packaging/README.md", "LICENSE": "LICENSE", "CHANGELOG.md": "CHANGELOG.md",
-             "docs/usage.md": "docs/usage.md", "docs/cpureport.md": "docs/cpureport.md",
-             "examples/CMakeLists.txt": "examples/CMakeLists.txt",
-             "examples/link_import_library.cpp": "examples/link_import_library.cpp",
-             "examples/load_at_runtime.c": "examples/load_at_runtime.c",
-             "examples/csharp/CpuProbeExample.cs": "examples/csharp/CpuProbeExample.cs"}
+             "docs/usage.md": "docs/usage.md", "docs/cpureport.md": "docs/cpureport.md"}
 
 
 def test_archive_holds_exactly_the_documented_layout(unpacked, release):
     files = {str(p.relative_to(unpacked)) for p in unpacked.rglob("*") if p.is_file()}
-    expected = ({f"{folder}/{name}" for folder in MACHINES for name in FOLDER_FILES} | set(DOCUMENTS)
+    examples = {str(p.relative_to(release["source"])): str(p.relative_to(release["source"]))
+                for p in (release["source"] / "examples").rglob("*") if p.is_file()}
+    documents = DOCUMENTS | examples  # every example, as it is in the sources
+    expected = ({f"{folder}/{name}" for folder in MACHINES for name in FOLDER_FILES} | set(documents)
                 | {"cpuprobeConfig.cmake", "cpuprobeConfigVersion.cmake"})
     assert files == expected
-    for shipped, source in DOCUMENTS.items():
+    for shipped, source in documents.items():
         assert (unpacked / shipped).read_bytes() == (release["source"] / source).read_bytes(), shipped
     for folder in MACHINES:
         header = unpacked / folder / "include/cpuprobe.h"
