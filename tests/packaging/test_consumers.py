@@ -22,8 +22,8 @@ class Kind:
 
     def __init__(self, folder, toolchain, msvc_style):
         self.folder, self.toolchain, self.msvc_style = folder, toolchain, msvc_style
-        # The shipped examples need a C runtime; none exists here for the
-        # MSVC target, so that host is the test's own, which brings its own.
+        # The shipped examples need a C runtime, and none exists here for the
+        # MSVC target: that host is the test's own, with its own entry point.
         self.programs = {"consumer.exe"} if msvc_style else {"link_import_library.exe", "load_at_runtime.exe"}
         self.import_library = "cpuprobe.lib" if msvc_style else "libcpuprobe.dll.a"
 
@@ -67,7 +67,7 @@ def _libraries_linked(build, program):
     return set(re.findall(r"(x86|x64)/lib/([\w.]+)", text))
 
 
-def _check_program(exe, kind, unpacked, release):
+def _check_program(exe, kind, release):
     assert pefile.PE(str(exe)).FILE_HEADER.Machine == MACHINES[kind.folder]
     if exe.name != "load_at_runtime.exe":  # that one finds the exports itself
         assert {("cpuprobe.dll", name) for name in EXPORTS} <= imports_of(exe)
@@ -83,7 +83,7 @@ def test_cmake_host_gets_its_own_folder_and_import_library(cmake_host, unpacked,
         # cpuprobe_copy_dll put the DLL of the right architecture beside it.
         dll = (build / program).with_name("cpuprobe.dll")
         assert dll.read_bytes() == (unpacked / kind.folder / "bin/cpuprobe.dll").read_bytes()
-        _check_program(build / program, kind, unpacked, release)
+        _check_program(build / program, kind, release)
 
 
 def test_pkg_config_host_builds_from_one_folder(cmake_host, unpacked, release, tmp_path):
@@ -109,7 +109,7 @@ def test_pkg_config_host_builds_from_one_folder(cmake_host, unpacked, release, t
         run(_compiler(cmake_build, "CXX"), unpacked / "examples/link_import_library.cpp", "-o", exe,
             "-static", *flags)
     shutil.copy(unpacked / kind.folder / "bin/cpuprobe.dll", tmp_path)
-    _check_program(exe, kind, unpacked, release)
+    _check_program(exe, kind, release)
 
 
 @pytest.mark.parametrize("cmake_host", ["msvc-x86"], indirect=True)
