@@ -22,6 +22,7 @@ def pytest_addoption(parser):
     parser.addoption("--build-root", required=True, help="where it built the win32 and win64 presets")
     parser.addoption("--source-dir", required=True)
     parser.addoption("--project-version", required=True, help="the project version, from CMake")
+    parser.addoption("--remade-dir", default="", help="where the release was made again, from a copy")
     parser.addoption("--wine-run", default="", help="set to run the 64-bit programs")
     parser.addoption("--wine-prefix", default="")
 
@@ -38,6 +39,7 @@ def release(request):
     get = request.config.getoption
     return {"dir": Path(get("--release-dir")), "trees": Path(get("--build-root")),
             "source": Path(get("--source-dir")), "version": get("--project-version"),
+            "remade": Path(get("--remade-dir")),
             "wine": get("--wine-run"), "prefix": get("--wine-prefix")}
 
 

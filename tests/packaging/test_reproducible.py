@@ -1,24 +1,16 @@
 """The release made again from a copy of the sources in another folder, with
-builds in other folders, is the same to the byte: the archive, the NuGet
-package and so every program in them, cpureport.exe included. Anyone can
-rebuild a release and check it."""
+builds in other folders (remake_release.cmake), is the same to the byte:
+the archive, the NuGet package and so every program in them, cpureport.exe
+included. Anyone can rebuild a release and check it."""
 
-import shutil
 import zipfile
 
-from conftest import run
 
-
-def test_release_made_again_elsewhere_is_byte_identical(release, tmp_path):
-    source = tmp_path / "elsewhere" / "cpuprobe"
-    shutil.copytree(release["source"], source, ignore=shutil.ignore_patterns("build", ".git", "__pycache__"))
-    again = tmp_path / "again"
-    run("bash", source / "scripts/release.sh", "--no-deps", "--build-root", tmp_path / "trees", "--out", again,
-        timeout=1200)
+def test_release_made_again_elsewhere_is_byte_identical(release):
     made = sorted(p for p in release["dir"].iterdir() if p.suffix in (".zip", ".nupkg"))
     assert len(made) == 2, made
     for first in made:
-        second = again / first.name
+        second = release["remade"] / first.name
         if first.read_bytes() != second.read_bytes():
             with zipfile.ZipFile(first) as a, zipfile.ZipFile(second) as b:
                 differing = [n for n in a.namelist() if n not in b.namelist() or a.read(n) != b.read(n)]
