@@ -54,7 +54,6 @@ int main() {
     const uint64_t start = rdtsc();
     const float mhz = ProcSpeedCalc();  // about one second
     const unsigned long long counted = rdtsc() - start;
-    std::printf("%s, %s, TSC %.3f MHz, %llu counts meanwhile\n", vendor.c_str(), brand_string().c_str(), mhz,
-                counted);
+    std::printf("%s, %s, TSC %.3f MHz, %llu counts meanwhile\n", vendor.c_str(), brand_string().c_str(), mhz, counted);
     return 0;
 }
