@@ -104,7 +104,12 @@ list(REMOVE_DUPLICATES extensions)
 list(SORT extensions)
 set(types "")
 foreach(extension IN LISTS extensions)
-    string(APPEND types "  <Default Extension=\"${extension}\" ContentType=\"application/octet\" />\n")
+    # OPC gives relationships a type of their own; NuGet marks every other part octet.
+    set(type application/octet)
+    if(extension STREQUAL "rels")
+        set(type application/vnd.openxmlformats-package.relationships+xml)
+    endif()
+    string(APPEND types "  <Default Extension=\"${extension}\" ContentType=\"${type}\" />\n")
 endforeach()
 file(WRITE "${package}/[Content_Types].xml" "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n${types}</Types>\n")

@@ -62,9 +62,10 @@ def test_every_part_has_a_content_type_and_appears_once(nupkg):
         names = opened.namelist()
         types = ET.fromstring(opened.read("[Content_Types].xml"))
     assert len(names) == len(set(names)) and not [n for n in names if n.endswith("/")]
-    typed = {t.get("Extension").lower() for t in types}
+    typed = {t.get("Extension").lower(): t.get("ContentType") for t in types}
     parts = [n for n in names if n != "[Content_Types].xml"]
     assert [n for n in parts if n.rsplit(".", 1)[-1].lower() not in typed] == []
+    assert typed["rels"] == "application/vnd.openxmlformats-package.relationships+xml"
 
 
 def test_csharp_example_compiles_and_calls_the_packaged_dll(nuget_installed, release, tmp_path):
