@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #define CPUPROBE_NO_DLLIMPORT
-#include "cpuprobe.h"
+#include <cpuprobe.h>
 
 static const wchar_t kDllName[] = L"cpuprobe.dll";
 

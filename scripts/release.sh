@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the release from both presets, installing what is missing first:
-#   build/release/cpuprobe-<version>.zip   x86/ and x64/ (DLL, cpuprobe.lib,
-#       libcpuprobe.dll.a, cpureport.exe stripped), include/, README.md,
-#       LICENSE, docs/, cpuprobe.def
-#   build/release/cpuprobe.<version>.nupkg the two DLLs as .NET native assets
+#   build/release/cpuprobe-<version>.zip   a CMake and pkg-config package:
+#       x86/ and x64/ (each bin/, include/, lib/ as `cmake --install` lays
+#       them out), cpuprobeConfig*.cmake that pick one, the consumers'
+#       README.md, LICENSE, CHANGELOG.md, docs/ and examples/
+#   build/release/cpuprobe.<version>.nupkg the two DLLs as .NET native assets,
+#       the same README, docs and examples, release notes from CHANGELOG.md
 # Usage: scripts/release.sh [--build-root DIR] [--out DIR] [--no-deps]
 #   --build-root  where the win32 and win64 presets build (default: build)
 #   --out         where the release goes (default: build/release)
@@ -31,7 +33,7 @@ for preset in win32 win64; do
     cmake --preset "$preset" -B "$root/$preset" >/dev/null
     # Only what ships; the tests are the test suite's business.
     cmake --build "$root/$preset" --parallel 4 --target cpuprobe cpuprobe_msvc_import_library cpureport
-    # --strip: cpureport.exe loses its debug data; the DLL keeps its bytes.
-    cmake --install "$root/$preset" --prefix "$stage/$preset" --strip >/dev/null
+    # Both programs are linked stripped; the install copies their bytes.
+    cmake --install "$root/$preset" --prefix "$stage/$preset" >/dev/null
 done
-cmake -DSTAGE="$stage" -DSOURCE_DIR="$PWD" -DOUT_DIR="$out" -P cmake/ReleasePackages.cmake
+cmake -DSTAGE="$stage" -DSOURCE_DIR="$PWD" -DOUT_DIR="$out" -DPYTHON=/usr/bin/python3 -P cmake/ReleasePackages.cmake

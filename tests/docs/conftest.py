@@ -17,9 +17,10 @@ def pytest_addoption(parser):
 
 
 def snippets(source_dir):
-    """(id, language, code) for every fenced block in docs/*.md."""
+    """(id, language, code) for every fenced block in docs/*.md and in the
+    README that the release archive and the NuGet package carry."""
     found = []
-    for page in sorted(Path(source_dir, "docs").glob("*.md")):
+    for page in sorted(Path(source_dir, "docs").glob("*.md")) + [Path(source_dir, "packaging/README.md")]:
         text = page.read_text()
         for match in FENCE.finditer(text):
             line = text.count("\n", 0, match.start()) + 1

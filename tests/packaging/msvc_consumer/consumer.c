@@ -1,5 +1,6 @@
-/* Calls all three exports through cpuprobe.lib and prints what the
- * CRT-linked consumer prints: vendor=... advanced=0|1 mhz=N. Written
+/* Calls all three exports through cpuprobe.lib and prints what the shipped
+ * examples print: "<vendor>, TSC <rate> MHz, ..." (the rate in whole MHz,
+ * and whether the counter moved between two reads). Written
  * without a C runtime, as none exists for this target on the build
  * machines: its own entry point, KERNEL32 for output and exit. */
 #include <cpuprobe.h>
@@ -52,13 +53,12 @@ void __cdecl consumer_main(void) {
     first = rdtsc();
     second = rdtsc();
 
-    end = append_text(end, "vendor=");
     for (i = 0; i < 12; ++i) {
         *end++ = (char)(vendor_words[i / 4] >> (8 * (i % 4)));
     }
-    end = append_text(end, second > first ? " advanced=1 mhz=" : " advanced=0 mhz=");
+    end = append_text(end, ", TSC ");
     end = append_number(end, (unsigned long)ProcSpeedCalc());
-    *end++ = '\n';
+    end = append_text(end, second > first ? " MHz, counter moved\n" : " MHz, counter stood still\n");
 
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, (unsigned long)(end - line), &written, 0);
     ExitProcess(written == (unsigned long)(end - line) ? 0 : 1);
