@@ -12,8 +12,9 @@ namespace {
 
 // 0x80000026 subleaf 0 EBX[31:28]: AMD's core type, 0 performance, 1 efficiency.
 constexpr unsigned kAmdCoreTypeHigh = 31, kAmdCoreTypeLow = 28;
-// Leaf 0x1A EAX[23:0]: the native model ID of Intel's core, its generation.
-constexpr unsigned kNativeModelHigh = 23;
+// Leaf 0x1A EAX: Intel's core type in [31:24] (20h Atom, 40h Core), the
+// native model ID, the core's generation, in [23:0].
+constexpr unsigned kIntelCoreTypeHigh = 31, kIntelCoreTypeLow = 24, kNativeModelHigh = 23;
 
 // One copy of the unified cache at `level`, in KiB: 0 when the caches are
 // known and hold none, empty when nothing is known of caches.
@@ -45,7 +46,7 @@ std::optional<NameQuery> name_query(const CpuidView &cpu, const CpuInfo &info, c
     if (*q.intel_hybrid && cpu.max_leaf() >= 0x1A) {
         const uint32_t eax = cpu.query(0x1A, 0).eax;
         if (eax != 0) {
-            q.intel_core_type = static_cast<uint8_t>(core_type_of(cpu));
+            q.intel_core_type = static_cast<uint8_t>(bits(eax, kIntelCoreTypeHigh, kIntelCoreTypeLow));
             q.intel_native_model = bits(eax, kNativeModelHigh, 0);
         }
     }
