@@ -17,6 +17,8 @@ std::string number_or_null(const std::optional<T> &value) {
     return value ? std::to_string(*value) : "null";
 }
 
+std::string string_or_null(const std::optional<std::string> &value) { return value ? json_string(*value) : "null"; }
+
 // A double to the digits given, or null: JSON has no nan or inf.
 std::string double_or_null(const std::optional<double> &value, const char *format) {
     if (!value || !std::isfinite(*value)) return "null";
@@ -43,7 +45,8 @@ std::string core_types_json(const std::vector<CoreType> &types) {
     for (size_t i = 0; i < types.size(); ++i) {
         const CoreType &t = types[i];
         out += (i ? ", " : "");
-        out += "{\"type\": " + json_string(t.type) + ", \"cores\": " + number_or_null(t.cores) +
+        out += "{\"type\": " + json_string(t.type) + ", \"uarch\": " + string_or_null(t.uarch) +
+               ", \"cores\": " + number_or_null(t.cores) +
                ", \"logical_processors\": " + number_or_null(t.logical_processors) +
                ", \"caches\": " + caches_json(t.caches) + "}";
     }
@@ -76,6 +79,7 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     j << ", \"vendor\": " << json_string(info.vendor);
     j << ", \"vendor_id\": " << json_string(info.vendor_id);
     j << ", \"brand\": " << json_string(info.brand);
+    j << ", \"uarch\": " << string_or_null(info.uarch) << ", \"codename\": " << string_or_null(info.codename);
     j << ", \"family\": " << info.family << ", \"model\": " << info.model << ", \"stepping\": " << info.stepping;
     j << ", \"hypervisor\": " << (info.hypervisor ? json_string(*info.hypervisor) : "null");
     j << ", \"max_leaf\": " << info.max_leaf << ", \"max_extended_leaf\": " << info.max_extended_leaf;

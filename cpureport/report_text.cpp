@@ -29,6 +29,14 @@ std::string size_text(uint64_t bytes) {
 
 std::string count_text(const std::optional<unsigned> &n) { return n ? std::to_string(*n) : "unknown"; }
 
+// "Zen 4 (Raphael)", "unknown (Turin)", "unknown": the codename, where there
+// is one, as a phrase of its own that the line may wrap before.
+std::vector<std::string> name_phrases(const CpuInfo &info) {
+    std::vector<std::string> phrases{info.uarch.value_or("unknown")};
+    if (info.codename) phrases.push_back("(" + *info.codename + ")");
+    return phrases;
+}
+
 // A cache's facts, each a phrase: the line wraps between phrases.
 std::vector<std::string> cache_phrases(const Cache &c) {
     const char *kind = c.type == CacheType::data ? "d" : c.type == CacheType::instruction ? "i" : "";
@@ -173,6 +181,8 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     out << "Brand:               " << (info.brand.empty() ? "(not reported)" : info.brand) << "\n";
     out << "Family/model/step:   " << info.family << " / " << info.model << " / " << info.stepping << "  ("
         << hex(info.family, 2) << "h / " << hex(info.model, 2) << "h)\n";
+    out << "Microarchitecture:   ";
+    wrapped(out, name_phrases(info), " ", "");
     out << "Hypervisor:          " << (info.hypervisor ? *info.hypervisor : "none reported") << "\n";
     out << "Highest leaf:        0x" << hex(info.max_leaf, 8) << " basic, "
         << (info.max_extended_leaf ? "0x" + hex(info.max_extended_leaf, 8) : std::string("none")) << " extended\n";

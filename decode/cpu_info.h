@@ -27,12 +27,18 @@ struct CoreType {
     std::optional<unsigned> cores;               // of this type, in one package
     std::optional<unsigned> logical_processors;  // of this type, in one package
     std::vector<Cache> caches;                   // every cache a core of this type uses
+    std::optional<std::string> uarch;            // this type's core microarchitecture (docs/names.md)
 };
 
 struct CpuInfo {
     std::string vendor;     // "Intel", "AMD", "Hygon", "Centaur", "Zhaoxin", "VIA"; else the vendor string, trimmed
     std::string vendor_id;  // the twelve characters of leaf 0
     std::string brand;      // trimmed; empty when not reported
+    // What the processor is (docs/names.md): its cores' microarchitecture
+    // ("Zen 4"; on hybrid parts each core type's, joined: "Golden Cove +
+    // Gracemont") and the die or product family ("Raphael"). Empty when the
+    // registers do not tell, never a guess.
+    std::optional<std::string> uarch, codename;
     unsigned family = 0, model = 0, stepping = 0;  // displayed values, extended fields added
     std::optional<std::string> hypervisor;         // trimmed
     uint32_t max_leaf = 0;

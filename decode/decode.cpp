@@ -11,6 +11,7 @@
 #include "cpuid/bits.h"
 #include "feature_flags.h"
 #include "identity/identity.h"
+#include "naming.h"
 #include "topology/processor_topology.h"
 
 namespace cpuprobe::decode {
@@ -41,10 +42,13 @@ void describe_processor(const CpuidView &cpu, CpuInfo &info) {
 }
 
 // Hybrid parts: the caches of each core type, and the package's caches with
-// one entry for a cache several core types share (the same copies).
-void describe_core_types(const std::vector<unsigned> &core_types, const std::vector<ProcessorReport> &reports,
-                         const std::optional<Placements> &placement, const CacheSharingCounter &counter,
-                         CpuInfo &info) {
+// one entry for a cache several core types share (the same copies). Returns
+// the first logical processor of each core type.
+std::vector<std::size_t> describe_core_types(const std::vector<unsigned> &core_types,
+                                             const std::vector<ProcessorReport> &reports,
+                                             const std::optional<Placements> &placement,
+                                             const CacheSharingCounter &counter, CpuInfo &info) {
+    std::vector<std::size_t> firsts;
     std::vector<std::vector<std::size_t>> groups;
     for (const CoreTypeGroup &g : group_core_types(core_types, reports)) {
         CoreType type;
@@ -63,8 +67,10 @@ void describe_core_types(const std::vector<unsigned> &core_types, const std::vec
         }
         info.core_types.push_back(type);
         groups.push_back(g.members);
+        firsts.push_back(g.members.front());
     }
     info.caches = counter.caches(groups);
+    return firsts;
 }
 
 CpuInfo decode_processors(const std::vector<const CpuidView *> &cpus, const std::optional<Placements> &os) {
@@ -108,13 +114,17 @@ CpuInfo decode_processors(const std::vector<const CpuidView *> &cpus, const std:
     }
 
     const CacheSharingCounter counter(reports, placement, apic_ids_usable);
+    std::vector<const CpuidView *> type_firsts;
     if (hybrid) {
-        describe_core_types(core_types, reports, placement, counter, info);
+        for (std::size_t i : describe_core_types(core_types, reports, placement, counter, info)) {
+            type_firsts.push_back(cpus[i]);
+        }
     } else {
         std::vector<std::size_t> all(cpus.size());
         for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
         info.caches = counter.caches({all});
     }
+    assign_names(*cpus.front(), type_firsts, info);
     return info;
 }
 

@@ -100,6 +100,7 @@ std::vector<LeafAnswer> walk_leaves(const CpuidView &cpu) {
     walk.range(LeafRange::basic);
     if (cpu.present(LeafRange::hypervisor)) walk.range(LeafRange::hypervisor);
     walk.range(LeafRange::extended);
+    if (cpu.present(LeafRange::transmeta)) walk.range(LeafRange::transmeta);
     if (cpu.present(LeafRange::centaur)) walk.range(LeafRange::centaur);
     return std::move(walk).answers();
 }

@@ -37,6 +37,8 @@ Vendor vendor_of(const std::string &id) {
     return Vendor::other;
 }
 
+bool transmeta_vendor(const std::string &id) { return id == "GenuineTMx86" || id == "TransmetaCPU"; }
+
 std::string vendor_name(const std::string &id) {
     switch (vendor_of(id)) {
         case Vendor::intel: return "Intel";

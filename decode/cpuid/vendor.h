@@ -28,6 +28,10 @@ constexpr bool amd_like(Vendor v) { return v == Vendor::amd || v == Vendor::hygo
 // the family and model numbers their quirks are known by.
 constexpr bool centaur_or_via(Vendor v) { return v == Vendor::centaur || v == Vendor::via; }
 
+// Transmeta's two vendor strings, "GenuineTMx86" and "TransmetaCPU": its
+// parts add a range of leaves at 0x80860000.
+bool transmeta_vendor(const std::string &vendor_id);
+
 // Blanks removed from both ends.
 std::string trim(const std::string &text);
 

@@ -22,9 +22,10 @@ CpuidView::CpuidView(const CpuidSource &source) : source_(source) {
     const Registers leaf0 = ask(0, 0);
     basic_ = {leaf0.eax, bounded(leaf0.eax, 0), true};
 
-    // The vendor decides whether the Centaur range exists; other processors
-    // answer 0xC0000000 with junk.
-    const Vendor vendor = vendor_of(vendor_id(leaf0));
+    // The vendor decides whether the Centaur and Transmeta ranges exist;
+    // other processors answer 0xC0000000 and 0x80860000 with junk.
+    const std::string id = vendor_id(leaf0);
+    const Vendor vendor = vendor_of(id);
     const bool centaur_family = vendor == Vendor::centaur || vendor == Vendor::zhaoxin;
 
     if (basic_.reported >= 1 && bit(ask(1, 0).ecx, kHypervisorBit)) {
@@ -35,6 +36,12 @@ CpuidView::CpuidView(const CpuidSource &source) : source_(source) {
     }
     const uint32_t extended = ask(0x80000000u, 0).eax;
     if (names_a_leaf_of(extended, 0x80000000u)) extended_ = {extended, bounded(extended, 0x80000000u), true};
+    if (transmeta_vendor(id)) {
+        const uint32_t transmeta = ask(0x80860000u, 0).eax;
+        if (names_a_leaf_of(transmeta, 0x80860000u)) {
+            transmeta_ = {transmeta, bounded(transmeta, 0x80860000u), true};
+        }
+    }
     if (centaur_family) {
         const uint32_t centaur = ask(0xC0000000u, 0).eax;
         if (names_a_leaf_of(centaur, 0xC0000000u)) centaur_ = {centaur, bounded(centaur, 0xC0000000u), true};
@@ -54,6 +61,7 @@ const CpuidView::Range &CpuidView::range_of(uint32_t leaf, bool &known) const {
         case 0x00000000u: return basic_;
         case 0x40000000u: return hypervisor_;
         case 0x80000000u: return extended_;
+        case 0x80860000u: return transmeta_;
         case 0xC0000000u: return centaur_;
         default: known = false; return basic_;
     }

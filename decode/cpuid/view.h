@@ -18,6 +18,7 @@ enum class LeafRange : uint32_t {
     basic = 0x00000000,
     hypervisor = 0x40000000,
     extended = 0x80000000,
+    transmeta = 0x80860000,
     centaur = 0xC0000000,
 };
 
@@ -58,7 +59,7 @@ private:
 
     const CpuidSource &source_;
     mutable std::map<RecordedCpuid::Key, Registers> answers_;
-    Range basic_, hypervisor_, extended_, centaur_;
+    Range basic_, hypervisor_, extended_, transmeta_, centaur_;
 };
 
 }  // namespace cpuprobe::decode

@@ -58,6 +58,9 @@ def test_json_report_has_every_documented_key_with_its_type(report_json, report_
     assert report_json["hypervisor"] is None or report_json["hypervisor"] == report_json["hypervisor"].strip()
     assert report_json["max_leaf"] >= 1
     assert report_json["max_extended_leaf"] >= 0x80000000
+    for name in ("uarch", "codename"):
+        assert report_json[name] is None or (report_json[name] and report_json[name] == report_json[name].strip())
+    assert all("uarch" in core_type for core_type in report_json["core_types"])
     assert isinstance(report_json["core_types"], list)
     # Every x86 processor of this century describes its caches somewhere.
     caches = report_json["caches"]
@@ -97,9 +100,9 @@ def test_no_clock_skips_the_measurement(wine, bin_dir):
 def test_text_report_names_each_section_and_how_the_rate_was_measured(wine, bin_dir, report_json):
     done = wine.run(bin_dir / "cpureport.exe")
     assert done.returncode == 0
-    for label in ("Source:              live", "Vendor:", "Brand:", "Family/model/step:", "Hypervisor:",
-                  "Highest leaf:", "Packages:", "Cores:", "Logical processors:", "Caches:", "Features:",
-                  "Invariant TSC:", "TSC rate:"):
+    for label in ("Source:              live", "Vendor:", "Brand:", "Family/model/step:", "Microarchitecture:",
+                  "Hypervisor:", "Highest leaf:", "Packages:", "Cores:", "Logical processors:", "Caches:",
+                  "Features:", "Invariant TSC:", "TSC rate:"):
         assert label in done.stdout
     assert f"Logical processors:  {report_json['logical_processors']} per package" in done.stdout
     lines = done.stdout.splitlines()
@@ -145,7 +148,7 @@ def test_a_saved_live_dump_decodes_as_the_live_report_does(wine, bin_dir, report
     # What depends on the registers alone is the same; counts come from the
     # operating system live, and from the APIC IDs in a dump.
     for key in ("vendor", "brand", "family", "model", "stepping", "hypervisor", "features", "invariant_tsc",
-                "tsc_nominal_mhz", "tsc_nominal_source", "base_mhz", "max_mhz", "bus_mhz"):
+                "tsc_nominal_mhz", "tsc_nominal_source", "base_mhz", "max_mhz", "bus_mhz", "uarch", "codename"):
         assert saved[key] == report_json[key], key
     assert [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in saved["caches"]] == \
         [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in report_json["caches"]]

@@ -232,14 +232,21 @@ TEST(Corpus, CoresAndLogicalProcessorsAgreeOrDifferForARecordedReason) {
     tally.check("machines");
 }
 
-// libcpuid's names where Linux spells the same flag otherwise.
+// libcpuid's names where Linux spells the same bit otherwise. Its
+// "aperfmperf" is AMD's 0x80000007 EDX bit 10 (a read-only effective
+// frequency interface), which Linux does not name; Linux's aperfmperf is leaf
+// 6 ECX bit 0: the two are not compared (an empty name).
 std::string linux_name(const std::string &peer) {
     static const std::map<std::string, std::string> names = {{"pclmul", "pclmulqdq"},
                                                              {"fma3", "fma"},
                                                              {"dts64", "dtes64"},
                                                              {"xd", "nx"},
                                                              {"avx512vbmi2", "avx512_vbmi2"},
-                                                             {"avx512vnni", "avx512_vnni"}};
+                                                             {"avx512vnni", "avx512_vnni"},
+                                                             {"hwpstate", "hw_pstate"},
+                                                             {"pfi", "proc_feedback"},
+                                                             {"pa", "acc_power"},
+                                                             {"aperfmperf", ""}};
     const auto found = names.find(peer);
     return found == names.end() ? peer : found->second;
 }
@@ -251,7 +258,9 @@ TEST(Corpus, FlagsBothSidesNameAgreeOrDifferForARecordedReason) {
     std::vector<std::pair<std::set<std::string>, std::set<std::string>>> sets;
     for (const Reading &r : readings()) {
         std::set<std::string> ours(r.info.features.begin(), r.info.features.end()), theirs;
-        for (const char *const *f = r.machine->blocks[0].flags; *f; ++f) theirs.insert(linux_name(*f));
+        for (const char *const *f = r.machine->blocks[0].flags; *f; ++f) {
+            if (!linux_name(*f).empty()) theirs.insert(linux_name(*f));
+        }
         ours_anywhere.insert(ours.begin(), ours.end());
         theirs_anywhere.insert(theirs.begin(), theirs.end());
         sets.emplace_back(ours, theirs);

@@ -37,6 +37,9 @@ inline std::string describe(const cpuprobe::decode::CpuInfo &info) {
     out << "  nominal TSC " << (info.tsc_nominal_mhz ? std::to_string(*info.tsc_nominal_mhz) : "-") << " MHz ("
         << info.tsc_nominal_source.value_or("-") << "); base " << describe(info.base_mhz) << ", max "
         << describe(info.max_mhz) << ", bus " << describe(info.bus_mhz) << " MHz\n";
+    out << "  uarch " << info.uarch.value_or("-") << ", codename " << info.codename.value_or("-");
+    for (const auto &t : info.core_types) out << "; " << t.type << " " << t.uarch.value_or("-");
+    out << "\n";
     return out.str();
 }
 

@@ -1,16 +1,23 @@
-// A flag comes only from a bit its vendor defines: elsewhere the extended
-// leaves are reserved and some processors leave junk in them.
+// A flag comes only from a bit its vendor defines (elsewhere the extended
+// leaves are reserved and some processors leave junk in them), and from a
+// subleaf its leaf announces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 
+#include "cpuid/leaf_walk.h"
 #include "decode.h"
+#include "feature_table.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
+
+using cpuprobe::decode::FeatureBit;
+using cpuprobe::decode::RecordedCpuid;
+using cpuprobe::decode::Reg;
 
 constexpr uint32_t kAll = 0xFFFFFFFF;
 
@@ -57,6 +64,108 @@ TEST(Features, EachVendorsExtendedBitsOnly) {
 
     // A vendor whose extended leaves this library cannot vouch for.
     EXPECT_EQ(flags_of(leaf0("GenuineTMx86", 1), 0x00000543), std::set<std::string>{"pni"});
+}
+
+bool has(const std::vector<std::string> &features, const char *name) {
+    return std::find(features.begin(), features.end(), name) != features.end();
+}
+
+uint32_t &reg_of(Registers &r, Reg reg) {
+    switch (reg) {
+        case Reg::eax: return r.eax;
+        case Reg::ebx: return r.ebx;
+        case Reg::ecx: return r.ecx;
+        case Reg::edx: break;
+    }
+    return r.edx;
+}
+
+// A processor of one vendor with every range up to the leaves the table
+// reads, announcing the subleaves it reads, and one bit set.
+RecordedCpuid with_one_bit(const char (&vendor)[13], uint32_t leaf, uint32_t subleaf, Reg reg, unsigned bit) {
+    RecordedCpuid cpu;
+    const auto put = [&](uint32_t l, uint32_t s, Registers r) {
+        const Registers old = cpu.query(l, s);
+        cpu.set(l, s, {old.eax | r.eax, old.ebx | r.ebx, old.ecx | r.ecx, old.edx | r.edx});
+    };
+    put(0, 0, leaf0(vendor, 0x20).r);
+    put(1, 0, {0x000006F0, 0, 0, 0});  // family 6 model 0Fh: a Nano on Centaur, which defines leaf 1 ECX
+    put(7, 0, {2, 0, 0, 0});           // subleaves 0-2
+    put(0xF, 0, {0, 0, 0, 1u << 1});   // subleaf 1: the L3 is monitored
+    put(0x10, 0, {0, 0x6, 0, 0});      // subleaves 1 and 2: the L3 and the L2 are allocated
+    put(0x80000000u, 0, {0x80000026u, 0, 0, 0});
+    put(0x80860000u, 0, {0x80860007u, 0, 0, 0});
+    put(0xC0000000u, 0, {0xC0000001u, 0, 0, 0});
+    Registers r{};
+    reg_of(r, reg) = 1u << bit;
+    put(leaf, subleaf, r);
+    return cpu;
+}
+
+TEST(Features, EveryRowComesFromItsBitOnItsVendorsPartsOnly) {
+    struct Maker {
+        char vendor[13];
+        unsigned set;
+    };
+    const Maker makers[] = {
+        {"GenuineIntel", cpuprobe::decode::kIntelDefined},   {"AuthenticAMD", cpuprobe::decode::kAmdDefined},
+        {"HygonGenuine", cpuprobe::decode::kAmdDefined},     {"CentaurHauls", cpuprobe::decode::kCentaurDefined},
+        {"  Shanghai  ", cpuprobe::decode::kCentaurDefined}, {"GenuineTMx86", cpuprobe::decode::kTransmetaDefined},
+        {"CyrixInstead", cpuprobe::decode::kCyrixDefined},   {"RiseRiseRise", cpuprobe::decode::kOtherVendors}};
+    const auto table = cpuprobe::decode::feature_table();
+    for (const FeatureBit *row = table.rows; row != table.rows + table.count; ++row) {
+        for (const Maker &maker : makers) {
+            SCOPED_TRACE(std::string(row->name) + " on " + maker.vendor);
+            const auto cpu = with_one_bit(maker.vendor, row->leaf, row->subleaf, row->reg, row->bit);
+            const auto features = cpuprobe::decode::decode(cpu).features;
+            EXPECT_EQ(has(features, row->name), (row->vendors & maker.set) != 0);
+        }
+    }
+}
+
+TEST(Features, ALiveReadingKeepsTransmetasRange) {
+    // What a live run reads and writes with --raw: the leaf walk's record.
+    const auto live = with_one_bit("GenuineTMx86", 0x80860001u, 0, Reg::edx, 1);
+    const auto recorded = cpuprobe::decode::record_processor(live);
+    EXPECT_TRUE(recorded.has(0x80860001u, 0));
+    EXPECT_TRUE(has(cpuprobe::decode::decode(recorded).features, "longrun"));
+}
+
+TEST(Features, SubleavesCountOnlyWhereTheirLeafAnnouncesThem) {
+    struct Case {
+        uint32_t leaf, subleaf;
+        Reg reg;
+        unsigned bit;
+        Registers announcing;  // subleaf 0, without and with the announcement
+        uint32_t announced;
+        const char *name;
+    };
+    const Case cases[] = {
+        {7, 1, Reg::eax, 4, {}, 1, "avx_vnni"},                         // 7.0 EAX: the last subleaf
+        {0xF, 1, Reg::edx, 0, {}, 1u << 1, "cqm_occup_llc"},            // 0xF.0 EDX bit 1: L3 monitoring
+        {0x10, 2, Reg::ecx, 2, {0, 1u << 1, 0, 0}, 1u << 2, "cdp_l2"},  // 0x10.0 EBX bit 2: L2 allocation
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool announce : {false, true}) {
+            Registers zero = c.announcing;
+            if (announce) (c.leaf == 7 ? zero.eax : c.leaf == 0xF ? zero.edx : zero.ebx) |= c.announced;
+            Registers r{};
+            reg_of(r, c.reg) = 1u << c.bit;
+            const auto cpu = processor({intel(0x20), {c.leaf, 0, zero}, {c.leaf, c.subleaf, r}});
+            EXPECT_EQ(has(cpuprobe::decode::decode(cpu).features, c.name), announce);
+        }
+    }
+}
+
+TEST(Features, VirtualSsbdGivesWayToAmdsOwnAsOnLinux) {
+    // 0x80000008 EBX bit 25 (virtualized SSBD) alone, then with bit 24 (AMD's own).
+    for (const uint32_t ebx : {1u << 25, 1u << 25 | 1u << 24}) {
+        const auto cpu = processor({amd(1), extended(0x80000008u), {0x80000008u, 0, {0, ebx, 0, 0}}});
+        const auto features = cpuprobe::decode::decode(cpu).features;
+        EXPECT_TRUE(has(features, "ssbd"));
+        EXPECT_EQ(has(features, "virt_ssbd"), ebx == 1u << 25);
+    }
 }
 
 }  // namespace

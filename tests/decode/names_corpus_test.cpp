@@ -10,26 +10,14 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
-#include <vector>
 
-#include "cpuid/view.h"
 #include "decode.h"
 #include "fixtures.h"
-#include "identity/identity.h"
-#include "names/processor_name.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::Cache;
-using cpuprobe::decode::CacheType;
-using cpuprobe::decode::CpuidView;
 using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::LeafRange;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::NameQuery;
-using cpuprobe::decode::ProcessorName;
 
 struct Named {
     const char *path;      // under tests/decode/corpus, without ".txt"
@@ -151,67 +139,6 @@ constexpr Named kCorpusNames[] = {
 };
 // clang-format on
 
-// The kinds of core a dump's sections report, performance first.
-struct Kind {
-    std::optional<uint8_t> intel_type, amd_type;
-    std::optional<uint32_t> intel_native;
-    bool operator<(const Kind &o) const {
-        // Intel's Core (40h) before Atom (20h), AMD's performance (0) before efficiency (1).
-        return std::make_tuple(-int(intel_type.value_or(0)), amd_type.value_or(0), -int(intel_native.value_or(0))) <
-               std::make_tuple(-int(o.intel_type.value_or(0)), o.amd_type.value_or(0),
-                               -int(o.intel_native.value_or(0)));
-    }
-};
-
-std::optional<unsigned> kib_at(const std::vector<Cache> &caches, unsigned level) {
-    if (caches.empty()) return std::nullopt;  // the source told nothing of caches
-    for (const Cache &c : caches) {
-        if (c.level == level && c.type == CacheType::unified) return unsigned(c.size_bytes / 1024);
-    }
-    return 0u;
-}
-
-// The names of each kind of core in the dump, performance first: what the
-// decoder will do once it names processors.
-std::vector<ProcessorName> names_of(const MachineDump &dump, const CpuInfo &info) {
-    std::set<Kind> kinds;
-    bool hybrid = false;
-    for (const auto &section : dump.processors) {
-        const CpuidView cpu(section.cpuid);
-        Kind kind;
-        if (cpu.max_leaf() >= 7) hybrid = ((cpu.query(7).edx >> 15) & 1) != 0;
-        if (hybrid && cpu.max_leaf() >= 0x1A && cpu.query(0x1A).eax != 0) {
-            kind.intel_type = uint8_t(cpu.query(0x1A).eax >> 24);
-            kind.intel_native = cpu.query(0x1A).eax & 0xFFFFFF;
-        }
-        if (cpu.readable_max(LeafRange::extended) >= 0x80000026u)
-            kind.amd_type = uint8_t(cpu.query(0x80000026u).ebx >> 28);
-        kinds.insert(kind);
-    }
-    std::vector<ProcessorName> names;
-    for (const Kind &kind : kinds) {
-        NameQuery q;
-        q.vendor_id = info.vendor_id;
-        q.family = info.family;
-        q.model = info.model;
-        q.stepping = info.stepping;
-        q.brand = info.brand;
-        q.intel_hybrid = hybrid;
-        q.intel_core_type = kind.intel_type;
-        q.intel_native_model = kind.intel_native;
-        q.amd_core_type = kind.amd_type;
-        const std::vector<Cache> *caches = &info.caches;
-        for (const auto &type : info.core_types) {
-            if ((type.type == "performance") == (kind.intel_type == 0x40)) caches = &type.caches;
-        }
-        q.l2_kib = kib_at(*caches, 2);
-        q.l3_kib = kib_at(info.caches, 3);
-        q.cores = info.cores;
-        names.push_back(cpuprobe::decode::name_processor(q));
-    }
-    return names;
-}
-
 // The peer's microarchitecture families: each folder, and the uarches in it.
 const std::map<std::string, std::set<std::string>> &folder_families() {
     static const std::map<std::string, std::set<std::string>> families = {
@@ -272,12 +199,6 @@ const std::map<std::string, std::set<std::string>> &folder_families() {
 
 std::string folder_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
 
-std::string joined_uarch(const std::vector<ProcessorName> &names) {
-    std::string text;
-    for (const ProcessorName &n : names) text += (text.empty() ? "" : " + ") + n.uarch.value_or("-");
-    return text;
-}
-
 TEST(NamesCorpus, EveryMachineGetsItsRowsNames) {
     std::map<std::string, const Named *> rows;
     for (const Named &row : kCorpusNames) EXPECT_TRUE(rows.emplace(row.path, &row).second) << "twice: " << row.path;
@@ -287,14 +208,9 @@ TEST(NamesCorpus, EveryMachineGetsItsRowsNames) {
         const CorpusMachine &machine = kCorpusMachines[i];
         SCOPED_TRACE(machine.path);
         const auto row = rows.find(machine.path);
-        const MachineDump dump = corpus_dump(machine);
-        const CpuInfo info = cpuprobe::decode::decode(dump);
-        const std::vector<ProcessorName> names = names_of(dump, info);
-        ASSERT_FALSE(names.empty());
-        const std::string uarch = joined_uarch(names);
-        // One package, one codename, whatever the kind of core asked about.
-        for (const ProcessorName &n : names) EXPECT_EQ(n.codename, names.front().codename);
-        const std::optional<std::string> codename = names.front().codename;
+        const CpuInfo info = cpuprobe::decode::decode(corpus_dump(machine));
+        const std::string uarch = info.uarch.value_or("-");
+        const std::optional<std::string> codename = info.codename;
         if (row == rows.end()) {
             ADD_FAILURE() << "no row, add: {\"" << machine.path << "\", \"" << uarch << "\", "
                           << (codename ? "\"" + *codename + "\"" : "nullptr") << ", nullptr},";
@@ -311,8 +227,9 @@ TEST(NamesCorpus, EveryMachineGetsItsRowsNames) {
         // the folder's family, or the row says why not.
         const auto family = folder_families().find(folder_of(machine.path));
         ASSERT_NE(family, folder_families().end()) << "a folder without a family: " << folder_of(machine.path);
-        const std::string first = names.front().uarch.value_or("-");
-        const bool agrees = family->second.count(first) != 0 || (family->second.empty() && !names.front().uarch);
+        const std::optional<std::string> &main = info.core_types.empty() ? info.uarch : info.core_types.front().uarch;
+        const std::string first = main.value_or("-");
+        const bool agrees = family->second.count(first) != 0 || (family->second.empty() && !main);
         if (agrees) ++in_family;
         EXPECT_TRUE(agrees || expected.why) << first << " is not of the folder's family";
     }

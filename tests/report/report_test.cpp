@@ -249,5 +249,51 @@ TEST(TextReport, FitsSeventyEightColumnsWrappingBetweenPhrases) {
         << text;
 }
 
+TEST(Reports, NameTheProcessorOrSayTheNameIsUnknown) {
+    // The package's names, and each core type's uarch, in JSON; one text line.
+    auto named = zen2();
+    named.uarch = "Zen 2";
+    named.codename = "Rome";
+    auto hybrid = zen2();
+    hybrid.uarch = "Golden Cove + Gracemont";
+    hybrid.codename = "Alder Lake-S";
+    hybrid.core_types.resize(2);
+    hybrid.core_types[0].type = "performance";
+    hybrid.core_types[0].uarch = "Golden Cove";
+    hybrid.core_types[1].type = "efficiency";
+    auto codename_only = zen2();
+    codename_only.codename = "Turin";
+    const struct {
+        cpuprobe::decode::CpuInfo info;
+        std::vector<const char *> json;
+        const char *text;
+    } cases[] = {
+        {named, {"\"uarch\": \"Zen 2\", \"codename\": \"Rome\""}, "Microarchitecture:   Zen 2 (Rome)\n"},
+        {hybrid,
+         {"\"uarch\": \"Golden Cove + Gracemont\", \"codename\": \"Alder Lake-S\"",
+          "{\"type\": \"performance\", \"uarch\": \"Golden Cove\", ", "{\"type\": \"efficiency\", \"uarch\": null, "},
+         "Microarchitecture:   Golden Cove + Gracemont (Alder Lake-S)\n"},
+        {codename_only, {"\"uarch\": null, \"codename\": \"Turin\""}, "Microarchitecture:   unknown (Turin)\n"},
+        {zen2(), {"\"uarch\": null, \"codename\": null"}, "Microarchitecture:   unknown\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string json = cpureport::json_report("live", c.info, {});
+        for (const char *key : c.json) EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
+        const std::string text = cpureport::text_report("live", c.info, {});
+        EXPECT_NE(text.find(c.text), std::string::npos) << c.text << text;
+    }
+}
+
+TEST(TextReport, WrapsALongNameBeforeItsCodename) {
+    auto info = zen2();
+    info.uarch = "Redwood Cove + Crestmont + Skymont + Lion Cove + Darkmont";
+    info.codename = "Some Lake-HX";
+    const std::string text = cpureport::text_report("live", info, {});
+    EXPECT_NE(text.find("Microarchitecture:   Redwood Cove + Crestmont + Skymont + Lion Cove + Darkmont\n"
+                        "                     (Some Lake-HX)\n"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace cpuprobe_test
