@@ -45,7 +45,12 @@ std::vector<CacheReport> processor_caches(const CpuidView &cpu, const Identity &
             add_missing(caches, extended_leaf_caches(cpu, id));
             add_missing(caches, descriptor_caches(cpu, id));
             break;
-        case Vendor::other: break;  // no layout is known to hold for other vendors
+        case Vendor::other:
+            // What Intel and AMD document alike: leaf 2's descriptors and the
+            // L2 field of 0x80000006 (ARM machines' x86 emulation gives both).
+            add_missing(caches, descriptor_caches(cpu, id));
+            add_missing(caches, extended_leaf_caches(cpu, id));
+            break;
     }
     std::sort(caches.begin(), caches.end(),
               [](const CacheReport &a, const CacheReport &b) { return level_then_type(a.cache, b.cache); });
