@@ -192,9 +192,9 @@ std::vector<ProcessorName> names_of(const MachineDump &dump, const CpuInfo &info
     for (const Kind &kind : kinds) {
         NameQuery q;
         q.vendor_id = info.vendor_id;
-        q.family = info.family;
-        q.model = info.model;
-        q.stepping = info.stepping;
+        q.family = info.family.value_or(0);
+        q.model = info.model.value_or(0);
+        q.stepping = info.stepping.value_or(0);
         q.brand = info.brand;
         q.intel_hybrid = hybrid;
         q.intel_core_type = kind.intel_type;
