@@ -142,6 +142,11 @@ TEST(UnknownVendor, LeafTwoAndTheSharedL2FieldDescribeItsCaches) {
     no_l2_descriptor.set(2, 0, {0x09030101, 0x0070000D, 0, 0});
     expect_caches(cpuprobe::decode::decode(no_l2_descriptor).caches,
                   {{1, D, 16}, {1, I, 32}, {2, U, 512, std::nullopt, 64, nobody, nobody}});
+
+    // Cyrix's heirs fill leaf 2 with their own table: 70h a TLB and 80h a
+    // 16 KB L1, not Intel's 512 KB L2 (a Geode GX1).
+    const auto geode = processor({leaf0("Geode by NSC", 2), {1, 0, {0x540, 0, 0, 0}}, {2, 0, {0x7001, 0, 0, 0x80}}});
+    EXPECT_TRUE(cpuprobe::decode::decode(geode).caches.empty());
 }
 
 TEST(Precedence, Leaf4ComesBeforeLeaf2) {
