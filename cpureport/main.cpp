@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "console_code_page.h"
 #include "cpuid/leaf_walk.h"
 #include "decode.h"
 #include "dump/reader.h"
@@ -178,7 +179,7 @@ int finish(int status) {
 }  // namespace
 
 int main() {
-    SetConsoleOutputCP(CP_UTF8);  // we print UTF-8; a console should show it as such
+    const ConsoleCodePage utf8_console(CP_UTF8);  // we print UTF-8; a console shows it so until we exit
     Options options;
     std::string error;
     if (!parse_command_line(utf8_arguments(), options, error)) {

@@ -35,9 +35,16 @@ std::string text_report(const std::string &source, const cpuprobe::decode::CpuIn
 // One line of JSON: a JSON Lines record.
 std::string json_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock);
 
-// A JSON string literal. Bytes outside printable ASCII become \u00XX escapes
-// (read as Latin-1), so any register content yields valid JSON.
+// A JSON string literal that carries valid UTF-8 as it is. Control
+// characters (C0, DEL, C1) become \u00XX escapes, and so does each byte that
+// is not part of valid UTF-8, read as Latin-1: the byte E9h alone is
+// "\u00e9", where a valid "é" stays as it is. So any register content yields
+// valid JSON, and any UTF-8 path comes back exactly.
 std::string json_string(const std::string &text);
+
+// Text for a terminal: valid UTF-8 as it is, control characters and bytes
+// that are not UTF-8 shown as \xNN per byte (ESC as "\x1b"), never raw.
+std::string visible_text(const std::string &text);
 
 // How the text report writes the rate, e.g. "2599.998 MHz"; never cut short.
 std::string rate_text(float mhz);

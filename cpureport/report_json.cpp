@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "report.h"
+#include "utf8_text.h"
 
 namespace cpureport {
 namespace {
@@ -11,6 +12,7 @@ using cpuprobe::decode::Cache;
 using cpuprobe::decode::cache_type_name;
 using cpuprobe::decode::CoreType;
 using cpuprobe::decode::CpuInfo;
+using cpuprobe::decode::TopologyBasis;
 
 template <typename T>
 std::string number_or_null(const std::optional<T> &value) {
@@ -18,6 +20,10 @@ std::string number_or_null(const std::optional<T> &value) {
 }
 
 std::string string_or_null(const std::optional<std::string> &value) { return value ? json_string(*value) : "null"; }
+
+std::string basis_or_null(const std::optional<TopologyBasis> &basis) {
+    return basis ? json_string(cpuprobe::decode::topology_basis_name(*basis)) : "null";
+}
 
 // A double to the digits given, or null: JSON has no nan or inf.
 std::string double_or_null(const std::optional<double> &value, const char *format) {
@@ -48,7 +54,8 @@ std::string core_types_json(const std::vector<CoreType> &types) {
         out += "{\"type\": " + json_string(t.type) + ", \"uarch\": " + string_or_null(t.uarch) +
                ", \"cores\": " + number_or_null(t.cores) +
                ", \"logical_processors\": " + number_or_null(t.logical_processors) +
-               ", \"caches\": " + caches_json(t.caches) + "}";
+               ", \"topology_basis\": " + basis_or_null(t.topology_basis) + ", \"caches\": " + caches_json(t.caches) +
+               "}";
     }
     return out + "]";
 }
@@ -56,19 +63,29 @@ std::string core_types_json(const std::vector<CoreType> &types) {
 }  // namespace
 
 std::string json_string(const std::string &text) {
+    const auto escape = [](uint32_t code_point) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof(escaped), "\\u%04x", static_cast<unsigned>(code_point));
+        return std::string(escaped);
+    };
     std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c >= 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof(escape), "\\u%04x", c);
-            out += escape;
-        } else {
-            out += ch;
+    for (std::size_t at = 0; at < text.size();) {
+        uint32_t code_point = 0;
+        const std::size_t length = utf8_character(text, at, code_point);
+        if (length == 0) {  // a byte that is no UTF-8: read as Latin-1, always escaped
+            out += escape(static_cast<unsigned char>(text[at]));
+            ++at;
+            continue;
         }
+        if (code_point == '"' || code_point == '\\') {
+            out += '\\';
+            out += text[at];
+        } else if (is_control(code_point)) {
+            out += escape(code_point);
+        } else {
+            out.append(text, at, length);  // valid UTF-8 as it is
+        }
+        at += length;
     }
     return out + "\"";
 }
@@ -80,12 +97,16 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     j << ", \"vendor_id\": " << json_string(info.vendor_id);
     j << ", \"brand\": " << json_string(info.brand);
     j << ", \"uarch\": " << string_or_null(info.uarch) << ", \"codename\": " << string_or_null(info.codename);
-    j << ", \"family\": " << info.family << ", \"model\": " << info.model << ", \"stepping\": " << info.stepping;
+    j << ", \"family\": " << number_or_null(info.family) << ", \"model\": " << number_or_null(info.model)
+      << ", \"stepping\": " << number_or_null(info.stepping);
     j << ", \"hypervisor\": " << (info.hypervisor ? json_string(*info.hypervisor) : "null");
+    j << ", \"hypervisor_present\": " << (info.hypervisor_present ? "true" : "false");
     j << ", \"max_leaf\": " << info.max_leaf << ", \"max_extended_leaf\": " << info.max_extended_leaf;
     j << ", \"packages\": " << number_or_null(info.packages);
     j << ", \"cores\": " << number_or_null(info.cores);
     j << ", \"logical_processors\": " << number_or_null(info.logical_processors);
+    j << ", \"topology_basis\": " << basis_or_null(info.topology_basis);
+    j << ", \"processors_read\": " << info.processors_read;
     j << ", \"core_types\": " << core_types_json(info.core_types);
     j << ", \"caches\": " << caches_json(info.caches);
     j << ", \"features\": [";

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
 #include "clock/rate_agreement.h"
 #include "report.h"
+#include "utf8_text.h"
 
 namespace cpureport {
 namespace {
@@ -12,6 +14,7 @@ using cpuprobe::decode::Cache;
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CoreType;
 using cpuprobe::decode::CpuInfo;
+using cpuprobe::decode::TopologyBasis;
 
 constexpr size_t kWidth = 78;
 constexpr const char *kIndent = "                     ";  // aligns with the values
@@ -35,6 +38,42 @@ std::vector<std::string> name_phrases(const CpuInfo &info) {
     std::vector<std::string> phrases{info.uarch.value_or("unknown")};
     if (info.codename) phrases.push_back("(" + *info.codename + ")");
     return phrases;
+}
+
+// How a count was found, as a phrase after it.
+const char *basis_phrase(TopologyBasis basis) {
+    switch (basis) {
+        case TopologyBasis::os: return "as the operating system places them";
+        case TopologyBasis::apic_ids: return "by the APIC IDs in the dump";
+        case TopologyBasis::declared: return "as the processor declares";
+        case TopologyBasis::maximum: break;
+    }
+    return "the most the processor's ID fields allow";
+}
+
+// "4 per package, as the processor declares", or "unknown".
+std::string counted(const std::optional<unsigned> &n, const char *unit, const std::optional<TopologyBasis> &basis) {
+    if (!n) return "unknown";
+    std::string text = std::to_string(*n) + unit;
+    if (basis) text += std::string(", ") + basis_phrase(*basis);
+    return text;
+}
+
+// Sorted numbers with runs of three or more written as ranges: "0, 1, 3-7".
+std::vector<std::string> number_ranges(std::vector<unsigned> numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::string> items;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t end = i;
+        while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+        if (end - i >= 2) {
+            items.push_back(std::to_string(numbers[i]) + "-" + std::to_string(numbers[end]));
+        } else {
+            for (size_t k = i; k <= end; ++k) items.push_back(std::to_string(numbers[k]));
+        }
+        i = end + 1;
+    }
+    return items;
 }
 
 // A cache's facts, each a phrase: the line wraps between phrases.
@@ -174,21 +213,63 @@ std::string rate_text(float mhz) {
     return text + " MHz";
 }
 
+std::string visible_text(const std::string &text) {
+    std::string out;
+    const auto escape_bytes = [&](size_t at, size_t length) {
+        for (size_t i = at; i < at + length; ++i) out += "\\x" + hex(static_cast<unsigned char>(text[i]), 2);
+    };
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code_point = 0;
+        const size_t length = utf8_character(text, at, code_point);
+        if (length == 0) {
+            escape_bytes(at, 1);
+            ++at;
+            continue;
+        }
+        if (is_control(code_point)) {
+            escape_bytes(at, length);
+        } else {
+            out.append(text, at, length);
+        }
+        at += length;
+    }
+    return out;
+}
+
 std::string text_report(const std::string &source, const CpuInfo &info, const Measurement &clock) {
     std::ostringstream out;
-    out << "Source:              " << source << "\n";
-    out << "Vendor:              " << info.vendor << " (" << info.vendor_id << ")\n";
-    out << "Brand:               " << (info.brand.empty() ? "(not reported)" : info.brand) << "\n";
-    out << "Family/model/step:   " << info.family << " / " << info.model << " / " << info.stepping << "  ("
-        << hex(info.family, 2) << "h / " << hex(info.model, 2) << "h)\n";
+    out << "Source:              " << visible_text(source) << "\n";
+    out << "Vendor:              " << visible_text(info.vendor) << " (" << visible_text(info.vendor_id) << ")\n";
+    out << "Brand:               " << (info.brand.empty() ? "(not reported)" : visible_text(info.brand)) << "\n";
+    out << "Family/model/step:   ";
+    if (info.family && info.model && info.stepping) {
+        out << *info.family << " / " << *info.model << " / " << *info.stepping << "  (" << hex(*info.family, 2)
+            << "h / " << hex(*info.model, 2) << "h)\n";
+    } else {
+        out << "unknown (no leaf 1)\n";
+    }
     out << "Microarchitecture:   ";
     wrapped(out, name_phrases(info), " ", "");
-    out << "Hypervisor:          " << (info.hypervisor ? *info.hypervisor : "none reported") << "\n";
+    out << "Hypervisor:          ";
+    if (info.hypervisor) {
+        out << visible_text(*info.hypervisor) << "\n";
+    } else if (info.hypervisor_present) {
+        out << "present, unnamed (leaf 0x40000000 gives no vendor text)\n";
+    } else {
+        out << "none reported\n";
+    }
     out << "Highest leaf:        0x" << hex(info.max_leaf, 8) << " basic, "
         << (info.max_extended_leaf ? "0x" + hex(info.max_extended_leaf, 8) : std::string("none")) << " extended\n";
-    out << "Packages:            " << count_text(info.packages) << "\n";
-    out << "Cores:               " << count_text(info.cores) << " per package\n";
-    out << "Logical processors:  " << count_text(info.logical_processors) << " per package\n";
+    out << "Packages:            " << counted(info.packages, "", info.topology_basis) << "\n";
+    out << "Cores:               " << counted(info.cores, " per package", info.topology_basis) << "\n";
+    out << "Logical processors:  " << counted(info.logical_processors, " per package", info.topology_basis) << "\n";
+    if (!info.unread_processors.empty()) {
+        out << "Not read:            ";
+        std::vector<std::string> items = number_ranges(info.unread_processors);
+        for (size_t i = 0; i + 1 < items.size(); ++i) items[i] += ",";
+        items.push_back("(out of the reading process's reach)");
+        wrapped(out, items, " ", "");
+    }
     for (const CoreType &type : info.core_types) {
         out << "Core type:           " << type.type << ": " << count_text(type.cores) << " cores, "
             << count_text(type.logical_processors) << " logical processors per package\n";
@@ -198,7 +279,11 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     out << "Caches:              ";
     caches_text(out, info.caches);
     out << "Features:            ";
-    wrapped(out, info.features, " ", "");
+    if (info.features.empty()) {
+        out << "(none reported)\n";
+    } else {
+        wrapped(out, info.features, " ", "");
+    }
     out << "Invariant TSC:       " << (info.invariant_tsc ? "yes" : "no") << "\n";
     clock_text(out, info, clock);
     return out.str();

@@ -1,6 +1,7 @@
 #include "core_types.h"
 
 #include "cpuid/bits.h"
+#include "cpuid/vendor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,22 +14,45 @@
 namespace cpuprobe::decode {
 namespace {
 
-constexpr unsigned kHybridBit = 15;  // leaf 7 EDX: the package mixes kinds of cores
-constexpr unsigned kAtom = 0x20, kCore = 0x40;
+constexpr unsigned kHybridBit = 15;                     // leaf 7 EDX: the package mixes kinds of cores
+constexpr uint32_t kAmdTopologyLeaf = 0x80000026u;      // AMD's extended topology, one subleaf per level
+constexpr unsigned kAmdHeterogeneousBit = 30;           // its EAX: the level's cores are not all alike
+constexpr unsigned kAtom = 0x20, kCore = 0x40;          // leaf 0x1A EAX[31:24]
+constexpr unsigned kAmdPerformance = kAmdCoreType + 0;  // 0x80000026 EBX[31:28]
+constexpr unsigned kAmdEfficiency = kAmdCoreType + 1;
+
+bool amd_topology_leaf(const CpuidView &cpu) {
+    return amd_like(vendor_of(vendor_id(cpu.query(0, 0)))) && cpu.max_extended_leaf() >= kAmdTopologyLeaf;
+}
+
+// Performance first, then efficiency, then the rest.
+int rank(unsigned type) {
+    if (type == kCore || type == kAmdPerformance) return 0;
+    if (type == kAtom || type == kAmdEfficiency) return 1;
+    return 2;
+}
 
 }  // namespace
 
-bool is_hybrid(const CpuidView &cpu) { return cpu.max_leaf() >= 7 && bit(cpu.query(7, 0).edx, kHybridBit); }
+bool is_hybrid(const CpuidView &cpu) {
+    if (cpu.max_leaf() >= 7 && bit(cpu.query(7, 0).edx, kHybridBit)) return true;
+    return amd_topology_leaf(cpu) && bit(cpu.query(kAmdTopologyLeaf, 0).eax, kAmdHeterogeneousBit);
+}
 
 unsigned core_type_of(const CpuidView &cpu) {
+    if (amd_topology_leaf(cpu)) return kAmdCoreType + bits(cpu.query(kAmdTopologyLeaf, 0).ebx, 31, 28);
     return cpu.max_leaf() >= 0x1A ? bits(cpu.query(0x1A, 0).eax, 31, 24) : 0;
 }
 
 std::string core_type_name(unsigned type) {
-    if (type == kCore) return "performance";
-    if (type == kAtom) return "efficiency";
+    if (rank(type) == 0) return "performance";
+    if (rank(type) == 1) return "efficiency";
     char name[16];
-    std::snprintf(name, sizeof(name), "type 0x%02x", type & 0xFFu);
+    if (type >= kAmdCoreType) {
+        std::snprintf(name, sizeof(name), "AMD type %u", (type - kAmdCoreType) & 0xFu);
+    } else {
+        std::snprintf(name, sizeof(name), "type 0x%02x", type & 0xFFu);
+    }
     return name;
 }
 
@@ -59,6 +83,7 @@ std::vector<CoreTypeGroup> group_core_types(const std::vector<unsigned> &core_ty
         groups[found->second].members.push_back(i);
     }
     std::stable_sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
+        if (rank(a.type) != rank(b.type)) return rank(a.type) < rank(b.type);
         return a.type != b.type ? a.type > b.type : a.top_level > b.top_level;
     });
 

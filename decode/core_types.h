@@ -10,13 +10,17 @@
 
 namespace cpuprobe::decode {
 
-// Leaf 7 EDX bit 15: the package mixes kinds of cores.
+// The package mixes kinds of cores: Intel's leaf 7 EDX bit 15, or AMD's
+// heterogeneous cores, 0x80000026 subleaf 0 EAX bit 30 (as Linux reads it).
 bool is_hybrid(const CpuidView &cpu);
 
-// Leaf 0x1A EAX[31:24]: 0x20 Intel Atom, 0x40 Intel Core; 0 when not given.
+// A kind of core as one number: Intel's leaf 0x1A EAX[31:24] as it is (0x20
+// Atom, 0x40 Core), AMD's 0x80000026 EBX[31:28] (0 performance, 1
+// efficiency) with kAmdCoreType added, so the two never meet; 0 when not given.
+constexpr unsigned kAmdCoreType = 0x100;
 unsigned core_type_of(const CpuidView &cpu);
 
-// "performance", "efficiency", or "type 0xNN".
+// "performance", "efficiency", or "type 0xNN" (Intel), "AMD type N".
 std::string core_type_name(unsigned type);
 
 // The logical processors of one kind of core: one core type that sees one
@@ -27,8 +31,8 @@ struct CoreTypeGroup {
     std::vector<std::size_t> members;  // indices of processors
 };
 
-// Performance cores first, then by type; within a type, the cores that
-// reach the higher cache levels first.
+// Performance cores first, then efficiency cores, then others by type;
+// within a type, the cores that reach the higher cache levels first.
 std::vector<CoreTypeGroup> group_core_types(const std::vector<unsigned> &core_types,
                                             const std::vector<ProcessorReport> &processors);
 

@@ -1,12 +1,11 @@
 // What decoding tells about a machine. A count the source cannot tell is
-// empty, never a guess.
-//
-// Where counts come from: live, from the operating system's placement of
-// every logical processor; from a dump that holds every logical processor
-// of its packages, from the APIC IDs its processors show; otherwise
-// from what one logical processor's CPUID says of its package (leaves
-// 0x1F/0xB, 0x80000008, 0x8000001E), and empty where those give only a
-// maximum number of IDs.
+// empty, never a guess, and every count comes with its basis
+// (topology/topology_basis.h): the operating system's placement of every
+// logical processor it lists; the APIC IDs of a dump that holds every logical
+// processor its machine had; else what one logical processor's CPUID
+// declares of its package (leaves 0x1F/0xB, 0x80000008, 0x8000001E), or on
+// parts without leaf 0xB the maximum numbers of IDs (leaf 4 EAX[31:26], leaf
+// 1 EBX[23:16]).
 #pragma once
 
 #include <cstdint>
@@ -15,19 +14,22 @@
 #include <vector>
 
 #include "caches/cache.h"
+#include "topology/topology_basis.h"
 
 namespace cpuprobe::decode {
 
 struct CoreType {
-    // From leaf 0x1A: "performance" (Intel Core), "efficiency" (Intel Atom),
-    // "low-power efficiency" (efficiency cores that, unlike the package's other
-    // cores of that type, have no share in its last-level cache), or
-    // "type 0xNN" for a core type this library does not know.
+    // From Intel's leaf 0x1A or AMD's 0x80000026: "performance" (Intel Core,
+    // AMD's type 0), "efficiency" (Intel Atom, AMD's type 1), "low-power
+    // efficiency" (efficiency cores that, unlike the package's other cores of
+    // that type, have no share in its last-level cache), or "type 0xNN" /
+    // "AMD type N" for a core type this library does not know.
     std::string type;
-    std::optional<unsigned> cores;               // of this type, in one package
-    std::optional<unsigned> logical_processors;  // of this type, in one package
-    std::vector<Cache> caches;                   // every cache a core of this type uses
-    std::optional<std::string> uarch;            // this type's core microarchitecture (docs/names.md)
+    std::optional<unsigned> cores;                // of this type, in one package
+    std::optional<unsigned> logical_processors;   // of this type, in one package
+    std::optional<TopologyBasis> topology_basis;  // os or apic_ids where counted; empty otherwise
+    std::vector<Cache> caches;                    // every cache a core of this type uses
+    std::optional<std::string> uarch;             // this type's core microarchitecture (docs/names.md)
 };
 
 struct CpuInfo {
@@ -39,18 +41,29 @@ struct CpuInfo {
     // Gracemont") and the die or product family ("Raphael"). Empty when the
     // registers do not tell, never a guess.
     std::optional<std::string> uarch, codename;
-    unsigned family = 0, model = 0, stepping = 0;  // displayed values, extended fields added
-    std::optional<std::string> hypervisor;         // trimmed
+    // Displayed values, extended fields added; empty without leaf 1.
+    std::optional<unsigned> family, model, stepping;
+    // Leaf 1 ECX bit 31 from a vendor that defines it, and the hypervisor's
+    // vendor text from leaf 0x40000000, trimmed; the name is empty when the
+    // bit is clear or the leaf gives no text.
+    bool hypervisor_present = false;
+    std::optional<std::string> hypervisor;
     uint32_t max_leaf = 0;
     uint32_t max_extended_leaf = 0;  // 0 when the processor has no extended leaves
 
-    // Packages in the machine: set only when every logical processor was seen
-    // (live, or a dump that holds them all).
+    // How the counts below were found; empty when nothing tells any.
+    std::optional<TopologyBasis> topology_basis;
+    // Packages in the machine: only from the os or apic_ids basis, which see
+    // every logical processor.
     std::optional<unsigned> packages;
     std::optional<unsigned> cores;               // per package, of every core type
     std::optional<unsigned> logical_processors;  // per package, of every core type
-    // Hybrid parts (leaf 7 EDX bit 15) only: one entry per kind of core seen,
-    // performance first. Empty otherwise.
+    // Logical processors whose CPUID was read, and the numbers of those the
+    // source lists but could not read (live: outside the process's affinity).
+    unsigned processors_read = 0;
+    std::vector<unsigned> unread_processors;
+    // Hybrid parts (Intel's leaf 7 EDX bit 15, AMD's 0x80000026) only: one
+    // entry per kind of core seen, performance first. Empty otherwise.
     std::vector<CoreType> core_types;
 
     // Every cache of one package, each distinct kind once. On hybrid parts a

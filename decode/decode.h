@@ -10,13 +10,17 @@
 namespace cpuprobe::decode {
 
 // One logical processor's view of the machine: counts only where its own
-// leaves give them, `packages` empty.
+// leaves declare them or give their maximum, `packages` empty.
 CpuInfo decode(const CpuidSource &cpu);
 
 // A machine: every logical processor of a dump, or every live one. Where
-// each processor read carries the operating system's placement, that
-// placement is the machine's shape. Processors that were not read are left
-// out. Each is read through one CpuidView, each (leaf, subleaf) at most once.
+// every processor listed, read or not, carries the operating system's
+// placement, that placement is the machine's shape, and processors out of
+// reach take their caches from one on their core (or, where cores are all
+// alike, any). Else a dump that holds every logical processor its machine
+// had is placed by its APIC IDs (machine_topology.h), and any other counts by
+// what its first processor declares. Each is read through one CpuidView,
+// each (leaf, subleaf) at most once.
 CpuInfo decode(const MachineDump &machine);
 
 }  // namespace cpuprobe::decode

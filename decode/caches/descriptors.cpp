@@ -81,9 +81,11 @@ std::vector<CacheReport> descriptor_caches(const CpuidView &cpu, const Identity 
             c.size_bytes = uint64_t(d->size_kb) * 1024;
             c.ways = d->ways;
             c.line_bytes = d->line;
-            // Leaf 4 came with the first multi-core processors: a processor that
-            // describes its caches only here has one core, which every cache serves.
-            report.sharing.scope = CacheSharing::Scope::core;
+            // Leaf 4 came with Intel's first multi-core processors: an Intel or
+            // Centaur part that describes its caches only here has one core,
+            // which every cache serves. Who shares another vendor's is unknown.
+            report.sharing.scope =
+                id.vendor == Vendor::other ? CacheSharing::Scope::unknown : CacheSharing::Scope::core;
             const bool duplicate = std::any_of(caches.begin(), caches.end(), [&](const CacheReport &seen) {
                 return same_level_and_type(seen.cache, c);
             });

@@ -1,5 +1,6 @@
 // Leaf 2: Intel's one-byte cache and TLB descriptors, the only cache
-// description of the P6 and NetBurst processors before leaf 4.
+// description of the P6 and NetBurst processors before leaf 4, and one that
+// other makers' parts copy (the Nano, the x86 emulation of ARM machines).
 #pragma once
 
 #include <vector>

@@ -79,7 +79,10 @@ std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identi
                            : family == 0x16 ? Scope::node
                                             : Scope::core;
 
-    if (max >= 0x80000005u && id.vendor != Vendor::intel) {  // reserved on Intel
+    // 0x80000005 is AMD's, which Centaur's parts and Zhaoxin follow; reserved
+    // on Intel, and unknown elsewhere.
+    const bool l1_leaf = amd || centaur_or_via(id.vendor) || id.vendor == Vendor::zhaoxin;
+    if (max >= 0x80000005u && l1_leaf) {
         const Registers l1 = cpu.query(0x80000005u, 0);
         if (auto c = l1_layout(l1.ecx, 1, CacheType::data)) caches.push_back(report(*c, Scope::core));
         if (auto c = l1_layout(l1.edx, 1, CacheType::instruction)) caches.push_back(report(*c, l1i_scope));
@@ -93,12 +96,17 @@ std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identi
         unsigned size_kb = bits(l23.ecx, 31, 16);
         const unsigned code = bits(l23.ecx, 15, 12);
         // Nehemiah stepping 1 says 65 KB for its 64 KB L2 (Linux, centaur.c).
-        if (!amd && family == 6 && id.signature.model == 9 && id.signature.stepping == 1 && size_kb == 65) size_kb = 64;
+        if (centaur_or_via(id.vendor) && family == 6 && id.signature.model == 9 && id.signature.stepping == 1 &&
+            size_kb == 65)
+            size_kb = 64;
         if (size_kb != 0 && code != 0) {
             Cache c;
             c.level = 2;
             c.size_bytes = uint64_t(size_kb) * 1024;
-            c.ways = ways_from_code(code);
+            // Codes 3h and 5h (3 and 6 ways) are AMD's alone: reserved in
+            // Intel's table, which other vendors' fields follow.
+            const bool amd_code = code == 0x3 || code == 0x5;
+            c.ways = amd_code && !l1_leaf ? std::nullopt : ways_from_code(code);
             if (const unsigned line = bits(l23.ecx, 7, 0)) c.line_bytes = line;
             caches.push_back(report(c, l2_scope));
         }

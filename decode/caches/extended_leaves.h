@@ -1,6 +1,7 @@
 // Leaves 0x80000005 (L1) and 0x80000006 (L2, L3): AMD's cache descriptions
 // from the K5 on, kept alongside 0x8000001D; Hygon, Centaur/VIA and Zhaoxin
-// answer them in AMD's layout too, and Intel defines the L2 field of 0x80000006.
+// answer them in AMD's layout too. Intel defines the L2 field of 0x80000006
+// alike, so that field alone is read for vendors this library does not know.
 #pragma once
 
 #include <optional>

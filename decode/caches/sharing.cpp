@@ -52,10 +52,7 @@ std::optional<unsigned> CacheSharingCounter::threads_in_core(std::size_t process
 }
 
 std::optional<unsigned> CacheSharingCounter::logical_in_package(std::size_t processor) const {
-    if (!placement_) {
-        const ProcessorTopology &t = processors_[processor].topology;
-        return t.exact_package_count ? t.logical_per_package : std::nullopt;
-    }
+    if (!placement_) return processors_[processor].topology.logical_per_package;
     const unsigned package = (*placement_)[processor].package;
     return static_cast<unsigned>(std::count_if(placement_->begin(), placement_->end(),
                                                [&](const Placement &p) { return p.package == package; }));

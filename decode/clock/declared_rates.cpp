@@ -28,8 +28,9 @@ constexpr ModelCrystal kModelCrystals[] = {
     {0x5F, 25000000},  // Goldmont D (Denverton)
 };
 
-uint32_t model_crystal_hz(const Signature &s) {
-    if (s.family != 6) return 0;
+uint32_t model_crystal_hz(const Identity &id) {
+    const Signature &s = id.signature;
+    if (!id.signature_known || s.family != 6) return 0;  // no leaf 1: no model to know a crystal by
     for (const ModelCrystal &m : kModelCrystals) {
         if (m.model == s.model) return m.hz;
     }
@@ -63,7 +64,7 @@ DeclaredRates declared_rates(const CpuidView &cpu, const Identity &id) {
         const double ratio = static_cast<double>(tsc.ebx) / tsc.eax;
         if (tsc.ecx) {
             set_nominal(rates, tsc.ecx * ratio / kHzPerMhz, kFromLeaf15);
-        } else if (const uint32_t crystal = model_crystal_hz(id.signature)) {
+        } else if (const uint32_t crystal = model_crystal_hz(id)) {
             set_nominal(rates, crystal * ratio / kHzPerMhz, kFromLeaf15AndModelCrystal);
         }
     }

@@ -16,6 +16,7 @@ public:
     using Key = std::pair<uint32_t, uint32_t>;  // leaf, subleaf
 
     Registers query(uint32_t leaf, uint32_t subleaf) const override;
+    bool holds(uint32_t leaf) const override;
     void set(uint32_t leaf, uint32_t subleaf, const Registers &r) { answers_[{leaf, subleaf}] = r; }
     bool has(uint32_t leaf, uint32_t subleaf) const { return answers_.count({leaf, subleaf}) != 0; }
     const std::map<Key, Registers> &answers() const { return answers_; }

@@ -17,6 +17,10 @@ class CpuidSource {
 public:
     virtual ~CpuidSource() = default;
     virtual Registers query(uint32_t leaf, uint32_t subleaf) const = 0;
+    // Whether the source holds any answer for `leaf`. A processor answers
+    // every leaf; a dump may lack one its maximum leaf promises, and then
+    // what that leaf says is unknown rather than zeros. Executes no CPUID.
+    virtual bool holds(uint32_t /*leaf*/) const { return true; }
 };
 
 }  // namespace cpuprobe::decode

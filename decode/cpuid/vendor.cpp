@@ -1,5 +1,7 @@
 #include "cpuid/vendor.h"
 
+#include "cpuid/bits.h"
+
 namespace cpuprobe::decode {
 namespace {
 
@@ -50,6 +52,14 @@ std::string vendor_name(const std::string &id) {
         case Vendor::other: break;
     }
     return trim(id);
+}
+
+bool defines_hypervisor_bit(Vendor vendor, uint32_t leaf1_eax) {
+    if (vendor == Vendor::other) return false;
+    if (!centaur_or_via(vendor)) return true;
+    const unsigned family = bits(leaf1_eax, 11, 8);
+    const unsigned model = bits(leaf1_eax, 7, 4) | bits(leaf1_eax, 19, 16) << 4;
+    return family > 6 || (family == 6 && model >= 0xA);
 }
 
 }  // namespace cpuprobe::decode

@@ -28,7 +28,8 @@ CpuidView::CpuidView(const CpuidSource &source) : source_(source) {
     const Vendor vendor = vendor_of(id);
     const bool centaur_family = vendor == Vendor::centaur || vendor == Vendor::zhaoxin;
 
-    if (basic_.reported >= 1 && bit(ask(1, 0).ecx, kHypervisorBit)) {
+    const Registers leaf1 = basic_.reported >= 1 ? ask(1, 0) : Registers{};
+    if (defines_hypervisor_bit(vendor, leaf1.eax) && bit(leaf1.ecx, kHypervisorBit)) {
         const uint32_t reported = ask(0x40000000u, 0).eax;
         hypervisor_.present = true;
         hypervisor_.reported = names_a_leaf_of(reported, 0x40000000u) ? reported : 0x40000000u;

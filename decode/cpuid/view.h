@@ -35,6 +35,7 @@ public:
     // The processor's answer, or zeros when `leaf` lies beyond its range's
     // maximum. A range's first leaf is always answered as the processor gave it.
     Registers query(uint32_t leaf, uint32_t subleaf = 0) const override;
+    bool holds(uint32_t leaf) const override { return source_.holds(leaf); }
 
     // The highest leaf of a range as the processor reports it (0 when the
     // range is absent), and the highest one the view will read.

@@ -17,9 +17,14 @@ Signature decode_signature(uint32_t eax) {
 Identity identify(const CpuidView &cpu) {
     Identity id;
     id.vendor = vendor_of(vendor_id(cpu.query(0, 0)));
-    if (cpu.max_leaf() >= 1) id.signature = decode_signature(cpu.query(1, 0).eax);
+    if (has_leaf1(cpu)) {
+        id.signature = decode_signature(cpu.query(1, 0).eax);
+        id.signature_known = true;
+    }
     return id;
 }
+
+bool has_leaf1(const CpuidView &cpu) { return cpu.max_leaf() >= 1 && cpu.holds(1); }
 
 std::string brand_string(const CpuidView &cpu) {
     if (cpu.readable_max(LeafRange::extended) < 0x80000004u) return {};
@@ -35,10 +40,15 @@ std::string brand_string(const CpuidView &cpu) {
     return trim(brand);
 }
 
+bool hypervisor_present(const CpuidView &cpu) { return cpu.present(LeafRange::hypervisor); }
+
 std::optional<std::string> hypervisor_name(const CpuidView &cpu) {
-    if (!cpu.present(LeafRange::hypervisor)) return std::nullopt;
+    if (!hypervisor_present(cpu)) return std::nullopt;
+    // Read whatever 0x40000000 reports as its highest leaf: early KVM answered 0.
     const Registers hv = cpu.query(0x40000000u, 0);
-    return trim(register_text(hv.ebx, hv.ecx, hv.edx));
+    std::string name = trim(register_text(hv.ebx, hv.ecx, hv.edx));
+    if (name.empty()) return std::nullopt;
+    return name;
 }
 
 }  // namespace cpuprobe::decode

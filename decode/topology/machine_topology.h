@@ -1,6 +1,8 @@
-// Where each logical processor of a machine sits: which package, which core.
-// Live, the operating system says so; in a dump, the APIC IDs do when the
-// dump holds every logical processor of its packages.
+// Where each logical processor of a machine sits, which package, which core,
+// and what that makes of the machine's counts. The operating system says so
+// when it placed every processor; the APIC IDs do when a dump holds every
+// logical processor its machine had; else one processor's leaves tell what
+// they declare of its package, or the most it can hold.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 
 #include "dump/machine_dump.h"
 #include "topology/processor_topology.h"
+#include "topology/topology_basis.h"
 
 namespace cpuprobe::decode {
 
@@ -21,22 +24,39 @@ using Placements = std::vector<Placement>;
 // order of first appearance; empty unless it has one entry per processor.
 std::optional<Placements> os_placement(const Placements &os, std::size_t processors);
 
-// The placement the APIC IDs show, numbered from 0 in order of first
-// appearance, when the processors look like every logical processor of whole
-// packages: distinct IDs, and each package holding as many as its CPUID says
-// (exactly, where CPUID gives a count; more than half its ID space, where it
-// gives only a maximum). Empty otherwise.
-std::optional<Placements> apic_placement(const std::vector<ProcessorTopology> &processors);
+// A dump's processors as their APIC IDs place them, numbered from 0 in order
+// of first appearance. `cores_known` is false where the IDs do not tell
+// cores from threads (an unknown vendor without leaf 0xB): then each
+// processor's `core` is its own and says nothing.
+struct ApicPlacement {
+    Placements placement;
+    bool cores_known = true;
+};
+
+// Whether a dump holds every logical processor its machine had, and if so
+// where each sits; empty otherwise. `numbers` are the dump's own numbers for
+// its sections (ProcessorDump::number). The rule and why: machine_topology.cpp.
+std::optional<ApicPlacement> apic_placement(const std::vector<ProcessorTopology> &processors,
+                                            const std::vector<unsigned> &numbers);
 
 // Whether the APIC IDs group the processors as `placement` does, so that
 // they can also tell which logical processors share a cache.
 bool apic_ids_follow(const std::vector<ProcessorTopology> &processors, const Placements &placement);
 
-// Counts per package; each empty unless every package has the same.
-struct PackageCounts {
-    unsigned packages = 0;
-    std::optional<unsigned> cores, logical_processors;
+// A machine's counts and where they come from; a count no source tells is
+// empty, and `basis` is empty when none is known.
+struct MachineCounts {
+    std::optional<TopologyBasis> basis;
+    std::optional<unsigned> packages;                   // only from the os or apic_ids basis
+    std::optional<unsigned> cores, logical_processors;  // per package
 };
-PackageCounts count_packages(const Placements &placement);
+
+// Counts per package from a placement; cores and logical processors each
+// empty unless every package has the same.
+MachineCounts count_packages(const Placements &placement, TopologyBasis basis);
+
+// What one processor's leaves tell of its package: the counts they declare,
+// else on parts without leaf 0xB the maximum numbers of IDs.
+MachineCounts processor_counts(const ProcessorTopology &processor);
 
 }  // namespace cpuprobe::decode

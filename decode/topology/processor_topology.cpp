@@ -8,15 +8,21 @@ namespace {
 constexpr unsigned kHyperThreadingBit = 28;  // leaf 1 EDX: EBX[23:16] is valid
 constexpr unsigned kNodeIdMsrBit = 19;       // leaf 0x80000001 ECX: the node count is in an MSR
 constexpr uint32_t kMaxLevels = 8;           // 0x1F defines at most six level types
+constexpr unsigned kSaturatedIds = 255;      // leaf 1 EBX[23:16] at its limit: more IDs than the field holds
 
 enum : unsigned { kLevelInvalid = 0, kLevelSmt = 1 };  // level_type_field()
 
 bool zen_or_later(const Identity &id) { return id.vendor == Vendor::hygon || id.signature.family >= 0x17; }
 
-// Leaves 0x1F and 0xB: one subleaf per level, from the thread up. The last
+// Leaves 0x1F and 0xB: one subleaf per level, from the thread up. Each
+// level's count is the logical processors of the next level up, so the last
 // level's shift and count cover the package (SDM vol. 2A, leaves 0Bh/1Fh;
-// AMD's PPRs document leaf 0xB the same way from family 17h).
-bool extended_topology(const CpuidView &cpu, ProcessorTopology &t, bool hybrid) {
+// AMD's PPRs document leaf 0xB the same way from family 17h). Leaf 1
+// EBX[23:16] bounds the package's logical processor IDs: a last level that
+// counts more is not the package (Zhaoxin's KX-7000 declares 96 on a die
+// level whose package holds 8, beside 64 in leaf 1), and then no package
+// count is declared.
+bool extended_topology(const CpuidView &cpu, ProcessorTopology &t, bool hybrid, std::optional<unsigned> max_ids) {
     uint32_t leaf = 0;
     if (cpu.max_leaf() >= 0x1F && cpu.query(0x1F, 0).ebx != 0)
         leaf = 0x1F;
@@ -44,9 +50,11 @@ bool extended_topology(const CpuidView &cpu, ProcessorTopology &t, bool hybrid) 
     if (levels == 0) return false;
     found.apic_id = cpu.query(leaf, 0).edx;  // the full x2APIC ID
     found.package_shift = last_shift;
-    found.logical_per_package = last_count;
-    found.exact_package_count = true;
-    if (!hybrid) found.cores_per_package = divide(found.logical_per_package, found.threads_per_core);
+    const bool beyond_leaf1 = max_ids && *max_ids < kSaturatedIds && last_count > *max_ids;
+    if (!beyond_leaf1) {
+        found.logical_per_package = last_count;
+        if (!hybrid) found.cores_per_package = divide(found.logical_per_package, found.threads_per_core);
+    }
     t = found;
     return true;
 }
@@ -62,12 +70,10 @@ void amd_topology(const CpuidView &cpu, const Identity &id, ProcessorTopology &t
         const unsigned id_bits = bits(ecx, 15, 12);
         if (htt ? max_ids == count : count == 1) {
             t.logical_per_package = count;
-            t.exact_package_count = true;
             t.package_shift = id_bits != 0 ? id_bits : ceil_log2(count);
         }
     } else {
         t.logical_per_package = htt ? max_ids : 1;
-        t.exact_package_count = true;
         t.package_shift = ceil_log2(*t.logical_per_package);
     }
     if (!zen_or_later(id)) t.threads_per_core = 1;  // no SMT before Zen
@@ -76,47 +82,60 @@ void amd_topology(const CpuidView &cpu, const Identity &id, ProcessorTopology &t
 // Intel and others before leaf 0xB (SDM vol. 3A, legacy topology
 // enumeration): leaf 1 EBX[23:16] and leaf 4 EAX[31:26] give the maximum
 // numbers of logical processor and core IDs in the package. They size the
-// APIC ID fields; they count only where the maximum is one.
-void legacy_topology(const CpuidView &cpu, ProcessorTopology &t, bool htt, unsigned max_ids) {
+// APIC ID fields and are reported as maximums; they count only where the
+// package says it holds one logical processor (no HTT). How the IDs split
+// between cores and threads is Intel's rule, which Centaur and Zhaoxin
+// follow; for an unknown vendor nothing beyond the package's ID field is
+// taken, and without HTT not even that.
+void legacy_topology(const CpuidView &cpu, const Identity &id, ProcessorTopology &t, bool htt, unsigned max_ids) {
+    const bool intel_rule = id.vendor != Vendor::other;
     if (!htt || max_ids <= 1) {
+        if (!intel_rule) return;
         t.logical_per_package = t.cores_per_package = t.threads_per_core = 1;
-        t.exact_package_count = true;
+        t.declared_as_enabled = true;
         t.package_shift = t.smt_shift = 0;
         return;
     }
-    // Processors without leaf 4 (or with it empty) predate multi-core parts.
-    unsigned max_cores = 1;
-    if (cpu.max_leaf() >= 4) {
-        const Registers leaf4 = cpu.query(4, 0);
-        if (cache_type_field(leaf4.eax) != 0) max_cores = bits(leaf4.eax, 31, 26) + 1;
-    }
-    t.logical_per_package = max_ids;  // a bound: exact_package_count stays false
+    t.max_logical_ids = max_ids;
     t.package_shift = ceil_log2(max_ids);
-    const unsigned core_bits = ceil_log2(max_cores);
+    if (!intel_rule) return;
+    // Processors without leaf 4 (or with it empty) predate multi-core parts
+    // and had at most two threads; more IDs than that means leaf 4 is hidden
+    // (a firmware's limit on the highest leaf), and the split is unknown.
+    std::optional<unsigned> max_cores;
+    const Registers leaf4 = cpu.max_leaf() >= 4 ? cpu.query(4, 0) : Registers{};
+    if (cache_type_field(leaf4.eax) != 0) {
+        max_cores = bits(leaf4.eax, 31, 26) + 1;
+    } else if (max_ids <= 2) {
+        max_cores = 1;
+    }
+    if (!max_cores) return;
+    t.max_core_ids = *max_cores;
+    const unsigned core_bits = ceil_log2(*max_cores);
     t.smt_shift = *t.package_shift > core_bits ? *t.package_shift - core_bits : 0;
     if (*t.smt_shift == 0) t.threads_per_core = 1;
-    if (max_cores == 1) t.cores_per_package = 1;
 }
 
 }  // namespace
 
 ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, bool hybrid) {
     ProcessorTopology t;
-    if (cpu.max_leaf() < 1) return t;
+    if (!has_leaf1(cpu)) return t;
     const Registers leaf1 = cpu.query(1, 0);
     const bool htt = bit(leaf1.edx, kHyperThreadingBit);
     const unsigned max_ids = bits(leaf1.ebx, 23, 16);
 
-    const bool extended = extended_topology(cpu, t, hybrid);
+    const bool extended = extended_topology(cpu, t, hybrid, htt ? std::optional<unsigned>(max_ids) : std::nullopt);
     if (!extended) {
         t.apic_id = bits(leaf1.ebx, 31, 24);
         if (amd_like(id.vendor))
             amd_topology(cpu, id, t, htt, max_ids);
         else
-            legacy_topology(cpu, t, htt, max_ids);
+            legacy_topology(cpu, id, t, htt, max_ids);
     }
 
     if (amd_like(id.vendor)) {
+        t.declared_as_enabled = true;  // AMD documents every count here as the processors present
         const uint32_t ext1_ecx = cpu.query(0x80000001u, 0).ecx;
         if (bit(ext1_ecx, kTopologyExtensionsBit) && cpu.max_extended_leaf() >= 0x8000001Eu) {
             const Registers e = cpu.query(0x8000001Eu, 0);

@@ -168,15 +168,46 @@ def test_a_terminal_is_told_while_the_second_passes_and_stdout_stays_clean(wine,
     assert json.loads(out.read_text())["tsc_mhz"] > 0
 
 
-def test_processors_outside_the_affinity_are_named_not_counted(wine, bin_dir):
-    allowed = min(os.sched_getaffinity(0))
-    done = subprocess.run(["taskset", "-c", str(allowed), wine.wrapper, wine.prefix, str(bin_dir / "cpureport.exe"),
-                           "--json", "--no-clock"], capture_output=True, text=True, timeout=120,
-                          stdin=subprocess.DEVNULL)
+def expand(numbers):
+    """The numbers of a text report's "Not read:" line: "0, 1, 3-7" is 0, 1, 3, 4, 5, 6, 7."""
+    out = set()
+    for item in numbers.replace(",", " ").split():
+        first, _, last = item.partition("-")
+        out.update(range(int(first), int(last or first) + 1))
+    return out
+
+
+@pytest.mark.parametrize("cpus", [[2], [0, 1, 2, 3]])
+def test_processors_out_of_reach_are_counted_and_named(wine, bin_dir, report_json, cpus):
+    # Windows lists every processor the machine has; a process held to some
+    # (here by taskset, which Wine honours) reads those and counts them all.
+    machine = os.cpu_count()
+    if not set(cpus) <= os.sched_getaffinity(0) or len(cpus) >= machine:
+        pytest.skip(f"needs processors {cpus} and more")
+
+    def run(*args):
+        return subprocess.run(["taskset", "-c", ",".join(map(str, cpus)), wine.wrapper, wine.prefix,
+                               str(bin_dir / "cpureport.exe"), "--no-clock", *args], capture_output=True,
+                              text=True, timeout=300, stdin=subprocess.DEVNULL)
+
+    done = run("--json")
     assert done.returncode == 0, done.stderr
     report = json.loads(done.stdout)
-    assert report["packages"] * report["logical_processors"] == 1
-    others = os.cpu_count() - 1  # Windows counts every processor the machine has
-    if others:
-        assert done.stderr.splitlines() == [
-            f"cpureport: note: {others} logical processors are outside this process's affinity and were not read"]
+    assert report["topology_basis"] == "os"
+    assert report["processors_read"] == len(cpus)
+    assert report["packages"] * report["logical_processors"] == machine
+    for key in ("packages", "cores", "logical_processors", "caches", "core_types"):
+        assert report[key] == report_json[key], f"{key}: the whole machine's, as the unrestricted run says"
+    assert done.stderr.splitlines() == [
+        f"cpureport: note: {machine - len(cpus)} logical processors are outside this process's affinity and were not read"]
+
+    text = run().stdout
+    lines = text.splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith("Not read:"))
+    end = next(i for i in range(start + 1, len(lines)) if not lines[i].startswith(" " * 21))
+    listed = " ".join(line[21:] for line in lines[start:end])
+    numbers, _, why = listed.partition("(")
+    assert expand(numbers) == set(range(machine)) - set(cpus)
+    assert why == "out of the reading process's reach)"
+    assert f"Logical processors:  {report['logical_processors']} per package, as the operating system places them" \
+        in text

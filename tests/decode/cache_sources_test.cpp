@@ -119,6 +119,36 @@ TEST(CentaurLeaves, TheC3KeepsItsL2InTheL1Layout) {
     }
 }
 
+TEST(UnknownVendor, LeafTwoAndTheSharedL2FieldDescribeItsCaches) {
+    // ARM machines' x86 emulation ("Virtual CPU "): leaf 2 names 09h (L1i
+    // 32 KB), 0Dh (L1d 16 KB), 80h (L2 512 KB) and 70h (a trace cache);
+    // 0x80000006 ECX gives the L2 in the layout Intel and AMD share (a code
+    // 3h, 3 ways to AMD alone, gives no count); 0x80000005, AMD's alone, is
+    // not read. Nothing tells who shares any of them.
+    const Answer l1_junk{0x80000005u, 0, {0, 0, 0x40020140, 0x40020140}};
+    const auto cpu = [&](uint32_t l2_ecx) {
+        return processor({leaf0("Virtual CPU ", 2),
+                          {1, 0, {0x00000F4A, 0x00080000, 0, 1u << 28}},
+                          {2, 0, {0x09030101, 0x0070800D, 0, 0}},
+                          extended(0x80000006u),
+                          l1_junk,
+                          {0x80000006u, 0, {0, 0, l2_ecx, 0}}});
+    };
+    const auto nobody = std::nullopt;
+    expect_caches(cpuprobe::decode::decode(cpu(0x02006040)).caches,
+                  {{1, D, 16, 4, 64, nobody, nobody}, {1, I, 32, 4, 64, nobody, nobody}, {2, U, 512, 8, 64}});
+    // Without the descriptor, the shared L2 field alone.
+    auto no_l2_descriptor = cpu(0x02003040);
+    no_l2_descriptor.set(2, 0, {0x09030101, 0x0070000D, 0, 0});
+    expect_caches(cpuprobe::decode::decode(no_l2_descriptor).caches,
+                  {{1, D, 16}, {1, I, 32}, {2, U, 512, std::nullopt, 64, nobody, nobody}});
+
+    // Cyrix's heirs fill leaf 2 with their own table: 70h a TLB and 80h a
+    // 16 KB L1, not Intel's 512 KB L2 (a Geode GX1).
+    const auto geode = processor({leaf0("Geode by NSC", 2), {1, 0, {0x540, 0, 0, 0}}, {2, 0, {0x7001, 0, 0, 0x80}}});
+    EXPECT_TRUE(cpuprobe::decode::decode(geode).caches.empty());
+}
+
 TEST(Precedence, Leaf4ComesBeforeLeaf2) {
     // Leaf 4 says 48K 12-way L1d; leaf 2's 2Ch (32K 8-way) is not taken,
     // but its 30h fills the L1i leaf 4 lacks here.

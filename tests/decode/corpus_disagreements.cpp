@@ -13,20 +13,13 @@ constexpr const char *kXeon7020Quad =
 constexpr const char *kCranfordDual =
     "4 sections in 2 packages: leaf 1 EBX[23:16] reserves 2 IDs per package, and the APIC IDs are 0, 1 and 6, 7; "
     "the peer counts the whole machine";
-constexpr const char *kThreadIdsOneSection =
-    "one section: leaf 1 EBX[23:16] reserves 2 logical processor IDs for the single core ID of leaf 4, a maximum "
-    "rather than a count (Intel SDM vol. 3A, multi-threading detection); whether the second thread is enabled "
-    "shows only in every section's APIC ID, so the count stays empty";
-constexpr const char *kCoreIdsOneSection =
-    "one section: leaf 4 EAX[31:26] + 1 = 2 core IDs and leaf 1 EBX[23:16] = 2 logical processor IDs are the "
-    "maximum numbers of IDs the package reserves, not counts (Intel SDM), so both counts stay empty";
+constexpr const char *kSaltwellThreads =
+    "one section: the Atom Z2460 (Saltwell) is one core with Hyper-Threading; leaf 1 gives HTT and 2 logical "
+    "processor IDs, leaf 4 EAX[31:26] + 1 = 1 core ID, so its maximum counts are 1 core, 2 threads, which the "
+    "part has; the peer counts 1 logical processor";
 constexpr const char *kUntaggedLeafB =
     "every logical processor is in the dump: leaf 0xB gives 2 threads per core and 8 per package, and APIC IDs "
     "0-7 pair into 4 cores (the part has 4 cores, 8 threads); the peer counts 8 cores";
-constexpr const char *kPartialHybridDump =
-    "the dump holds 4 of the package's 12 logical processors (leaf 0xB), all on performance cores, so no count "
-    "per core type can be taken and the package's core count, which leaf 0xB does not give on a hybrid part, "
-    "stays empty; the peer counts the 4 in the dump";
 
 // Caches.
 constexpr const char *kTraceCache =
@@ -70,11 +63,6 @@ const Disagreement kDisagreements[] = {
     {"intel/ia-32/netburst/intel-celeron-cpu-2.00ghz", "general", "flags", "+ht", "", kSingleThreadHt},
     {"intel/ia-32/netburst/intel-pentium-4-cpu-1700mhz", "general", "l1i", "none", "12/8/-", kTraceCache},
     {"intel/ia-32/netburst/intel-pentium-4-cpu-1700mhz", "general", "flags", "+ht", "", kSingleThreadHt},
-    {"intel/ia-32/netburst/intel-pentium-4-cpu-3.20ghz", "general", "topology", "1/-", "1/2", kThreadIdsOneSection},
-    {"intel/x86-64/core/intel-celeron-cpu-e1200", "general", "topology", "-/-", "2/2", kCoreIdsOneSection},
-    {"intel/x86-64/core/intel-core2-duo-cpu-t8100", "general", "topology", "-/-", "2/2", kCoreIdsOneSection},
-    {"intel/x86-64/core/intel-pentium-dual-cpu-e2160", "general", "topology", "-/-", "2/2", kCoreIdsOneSection},
-    {"intel/x86-64/core/pentium-dual-core-cpu-e5200", "general", "topology", "-/-", "2/2", kCoreIdsOneSection},
     {"intel/x86-64/cypress-cove/11th-gen-intel-core-i9-11900k", "general", "flags",
      "+3dnowprefetch", "", kPrefetchwOnIntel},
     {"intel/x86-64/golden-cove/12th-gen-intel-core-i5-12500", "general", "flags",
@@ -102,8 +90,6 @@ const Disagreement kDisagreements[] = {
     {"intel/x86-64/netburst/intel-xeon-cpu-3.40ghz-cranford-dual", "general", "l2",
      "1024/8/64", "none", kUntaggedLeaf4},
     {"intel/x86-64/palm-cove/intel-core-i3-8121u-cpu", "general", "flags", "+3dnowprefetch", "", kPrefetchwOnIntel},
-    {"intel/x86-64/raptor-cove/13th-gen-intel-core-i7-1365u", "performance", "topology",
-     "-/12", "2/4", kPartialHybridDump},
     {"intel/x86-64/raptor-cove/13th-gen-intel-core-i7-1365u", "performance", "flags",
      "+3dnowprefetch", "", kPrefetchwOnIntel},
     {"intel/x86-64/raptor-cove/intel-core-i5-14600k", "performance", "flags",
@@ -128,7 +114,6 @@ const Disagreement kDisagreements[] = {
     {"intel/x86-64/willow-cove/11th-gen-intel-core-i7-1165g7", "general", "flags",
      "+3dnowprefetch", "", kPrefetchwOnIntel},
     {"intel/x86-atom/airmont/intel-celeron-cpu-n3150", "general", "flags", "+3dnowprefetch", "", kPrefetchwOnIntel},
-    {"intel/x86-atom/bonnell/intel-atom-cpu-d425", "general", "topology", "1/-", "1/2", kThreadIdsOneSection},
     {"intel/x86-atom/bonnell/intel-atom-cpu-z670", "general", "l1d", "24/6/64", "none", kUntaggedLeaf4},
     {"intel/x86-atom/bonnell/intel-atom-cpu-z670", "general", "l1i", "32/8/64", "none", kUntaggedLeaf4},
     {"intel/x86-atom/bonnell/intel-atom-cpu-z670", "general", "l2", "512/8/64", "none", kUntaggedLeaf4},
@@ -136,7 +121,7 @@ const Disagreement kDisagreements[] = {
      "+3dnowprefetch", "", kPrefetchwOnIntel},
     {"intel/x86-atom/goldmont/intel-celeron-cpu-j3455", "general", "flags", "+3dnowprefetch", "", kPrefetchwOnIntel},
     {"intel/x86-atom/gracemont/intel-n95", "general", "flags", "+3dnowprefetch", "", kPrefetchwOnIntel},
-    {"intel/x86-atom/saltwell/intel-atom-cpu-z2460", "general", "topology", "1/-", "1/1", kThreadIdsOneSection},
+    {"intel/x86-atom/saltwell/intel-atom-cpu-z2460", "general", "topology", "1/2", "1/1", kSaltwellThreads},
     {"intel/x86-atom/silvermont/intel-atom-cpu-c2758", "general", "flags", "+3dnowprefetch", "", kPrefetchwOnIntel},
     {"intel/x86-atom/silvermont/intel-celeron-cpu-n2820", "general", "l1d", "24/6/64", "none", kUntaggedLeaf4},
     {"intel/x86-atom/silvermont/intel-celeron-cpu-n2820", "general", "l1i", "32/8/64", "none", kUntaggedLeaf4},

@@ -183,9 +183,9 @@ TEST(Corpus, FamilyModelAndSteppingAgreeEverywhere) {
         for (std::size_t b = 0; b < r.machine->block_count; ++b) {
             const PeerBlock &block = r.machine->blocks[b];
             SCOPED_TRACE(std::string(r.machine->path) + " " + block.purpose);
-            EXPECT_EQ(int(r.info.family), block.family);
-            EXPECT_EQ(int(r.info.model), block.model);
-            EXPECT_EQ(int(r.info.stepping), block.stepping);
+            EXPECT_EQ(r.info.family, unsigned(block.family));
+            EXPECT_EQ(r.info.model, unsigned(block.model));
+            EXPECT_EQ(r.info.stepping, unsigned(block.stepping));
             ++compared;
         }
     }

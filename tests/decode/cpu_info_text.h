@@ -11,6 +11,10 @@ namespace cpuprobe_test {
 
 inline std::string describe(const std::optional<unsigned> &n) { return n ? std::to_string(*n) : "-"; }
 
+inline std::string describe(const std::optional<cpuprobe::decode::TopologyBasis> &basis) {
+    return basis ? cpuprobe::decode::topology_basis_name(*basis) : "no basis";
+}
+
 inline std::string describe(const cpuprobe::decode::Cache &c) {
     std::ostringstream out;
     out << "L" << c.level << " " << cpuprobe::decode::cache_type_name(c.type) << " " << c.size_bytes / 1024
@@ -21,14 +25,16 @@ inline std::string describe(const cpuprobe::decode::Cache &c) {
 
 inline std::string describe(const cpuprobe::decode::CpuInfo &info) {
     std::ostringstream out;
-    out << info.vendor << " (" << info.vendor_id << ") " << info.brand << "; family " << info.family << " model "
-        << info.model << " stepping " << info.stepping << "; hypervisor " << info.hypervisor.value_or("-")
-        << "; leaves " << info.max_leaf << "/" << info.max_extended_leaf << "; packages " << describe(info.packages)
-        << ", cores " << describe(info.cores) << ", logical " << describe(info.logical_processors) << "\n";
+    out << info.vendor << " (" << info.vendor_id << ") " << info.brand << "; family " << describe(info.family)
+        << " model " << describe(info.model) << " stepping " << describe(info.stepping) << "; hypervisor "
+        << (info.hypervisor_present ? info.hypervisor.value_or("(unnamed)") : "-") << "; leaves " << info.max_leaf
+        << "/" << info.max_extended_leaf << "; packages " << describe(info.packages) << ", cores "
+        << describe(info.cores) << ", logical " << describe(info.logical_processors) << " ("
+        << describe(info.topology_basis) << "), read " << info.processors_read << "\n";
     for (const auto &c : info.caches) out << "  " << describe(c) << "\n";
     for (const auto &t : info.core_types) {
         out << "  " << t.type << ": cores " << describe(t.cores) << ", logical " << describe(t.logical_processors)
-            << "\n";
+            << " (" << describe(t.topology_basis) << ")\n";
         for (const auto &c : t.caches) out << "    " << describe(c) << "\n";
     }
     out << " ";

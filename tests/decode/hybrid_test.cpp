@@ -5,12 +5,15 @@
 #include "decode.h"
 #include "expected_caches.h"
 #include "fixtures.h"
+#include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
+using cpuprobe::decode::MachineDump;
+using cpuprobe::decode::RecordedCpuid;
 
 constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
@@ -72,18 +75,85 @@ TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
     expect_caches({info.caches.back()}, {{3, U, 18432, 12, 64, 16, 1}});
 }
 
-TEST(Hybrid, ADumpOfSomeLogicalProcessorsGivesTypesButNoCountsOfThem) {
-    // Core i7-1365U: 2 performance and 8 efficiency cores, 12 threads; the
-    // dump holds only the performance cores' 4.
+TEST(Hybrid, ADumpOfThePerformanceCoresAloneIsAMachineWithoutItsEfficiencyCores) {
+    // Core i7-1365U: leaf 0xB declares the 12 logical processors of 2
+    // performance and 8 efficiency cores as shipped; the dump holds the
+    // performance cores' 4 threads (APIC IDs 0, 1, 8, 9), each core whole.
+    // That is what the part gives with its efficiency cores switched off, so
+    // the APIC IDs count the machine the dump shows.
     const CpuInfo info = cpuprobe::decode::decode(corpus_dump("intel/x86-64/raptor-cove/13th-gen-intel-core-i7-1365u"));
     SCOPED_TRACE(describe(info));
-    EXPECT_FALSE(info.packages.has_value());
-    EXPECT_EQ(info.logical_processors, 12u);  // leaf 0xB counts the package
-    EXPECT_FALSE(info.cores.has_value());     // but not, on a hybrid part, its cores
+    EXPECT_EQ(info.topology_basis, cpuprobe::decode::TopologyBasis::apic_ids);
+    EXPECT_EQ(info.packages, 1u);
+    EXPECT_EQ(info.cores, 2u);
+    EXPECT_EQ(info.logical_processors, 4u);
     ASSERT_EQ(info.core_types.size(), 1u);
     EXPECT_EQ(info.core_types[0].type, "performance");
-    EXPECT_FALSE(info.core_types[0].cores.has_value());
-    EXPECT_FALSE(info.core_types[0].logical_processors.has_value());
+    EXPECT_EQ(info.core_types[0].cores, 2u);
+    EXPECT_EQ(info.core_types[0].logical_processors, 4u);
+    EXPECT_EQ(info.core_types[0].topology_basis, cpuprobe::decode::TopologyBasis::apic_ids);
+}
+
+// Ryzen AI 9 HX 370-like (Strix Point), made from AMD's documented layouts:
+// 4 Zen 5 cores (APIC IDs 0-7) whose 8 threads share a 16 MB L3, and 8 Zen 5c
+// cores (IDs 16-31) whose 16 share an 8 MB one. 0x80000026 subleaf 0 sets
+// the heterogeneous bit and gives the core type in EBX[31:28]; leaf 7 has
+// no hybrid bit.
+RecordedCpuid strix_point(uint32_t apic) {
+    const bool compact = apic >= 16;                                              // a Zen 5c core
+    const Registers l3 = compact ? Registers{0x0003C163, 0x03C0003F, 0x1FFF, 1}   // 8 MB 16-way, 16 share it
+                                 : Registers{0x0001C163, 0x03C0003F, 0x3FFF, 1};  // 16 MB 16-way, 8 share it
+    return processor({amd(0x10),
+                      {1, 0, {0x00B20F40, apic << 24 | 24u << 16, 0, 1u << 28}},
+                      {0xB, 0, {1, 2, 0x100, apic}},
+                      {0xB, 1, {5, 24, 0x201, apic}},
+                      extended(0x80000026u),
+                      {0x80000001u, 0, {0, 0, 1u << 22, 0}},
+                      {0x8000001Du, 0, {0x00004121, 0x02C0003F, 0x3F, 0}},   // L1d 48 KB 12-way, 2 share it
+                      {0x8000001Du, 1, {0x00004122, 0x01C0003F, 0x3F, 0}},   // L1i 32 KB 8-way
+                      {0x8000001Du, 2, {0x00004143, 0x03C0003F, 0x3FF, 2}},  // L2 1 MB 16-way
+                      {0x8000001Du, 3, l3},
+                      {0x8000001Eu, 0, {apic, 0x100 | apic >> 1, 0, 0}},
+                      {0x80000026u, 0, {0x60000001, (compact ? 1u : 0u) << 28 | 2, 0x100, apic}},
+                      {0x80000026u, 1, {0xC0000004, compact ? 16u : 8u, 0x201, apic}},
+                      {0x80000026u, 2, {0x40000005, 24, 0x302, apic}},
+                      {0x80000026u, 3, {0x00000005, 24, 0x403, apic}}});
+}
+
+TEST(Hybrid, AmdCoreTypesComeFrom80000026) {
+    MachineDump machine;
+    for (uint32_t apic = 0; apic < 32; ++apic) {
+        if (apic < 8 || apic >= 16)
+            machine.processors.push_back({strix_point(apic), unsigned(machine.processors.size()), {}});
+    }
+    const CpuInfo info = cpuprobe::decode::decode(machine);
+    SCOPED_TRACE(describe(info));
+    EXPECT_EQ(info.topology_basis, cpuprobe::decode::TopologyBasis::apic_ids);
+    EXPECT_EQ(info.packages, 1u);
+    EXPECT_EQ(info.cores, 12u);
+    EXPECT_EQ(info.logical_processors, 24u);
+    ASSERT_EQ(info.core_types.size(), 2u);
+    EXPECT_EQ(info.core_types[0].type, "performance");
+    EXPECT_EQ(info.core_types[0].cores, 4u);
+    EXPECT_EQ(info.core_types[0].logical_processors, 8u);
+    expect_caches(
+        info.core_types[0].caches,
+        {{1, D, 48, 12, 64, 2, 4}, {1, I, 32, 8, 64, 2, 4}, {2, U, 1024, 16, 64, 2, 4}, {3, U, 16384, 16, 64, 8, 1}});
+    EXPECT_EQ(info.core_types[1].type, "efficiency");
+    EXPECT_EQ(info.core_types[1].cores, 8u);
+    EXPECT_EQ(info.core_types[1].logical_processors, 16u);
+    expect_caches(
+        info.core_types[1].caches,
+        {{1, D, 48, 12, 64, 2, 8}, {1, I, 32, 8, 64, 2, 8}, {2, U, 1024, 16, 64, 2, 8}, {3, U, 8192, 16, 64, 16, 1}});
+
+    // One section: the kind it belongs to, but no count of either kind.
+    machine.processors.resize(1);
+    const CpuInfo one = cpuprobe::decode::decode(machine);
+    SCOPED_TRACE(describe(one));
+    EXPECT_EQ(one.logical_processors, 24u);  // leaf 0xB, which AMD documents as a count
+    ASSERT_EQ(one.core_types.size(), 1u);
+    EXPECT_EQ(one.core_types[0].type, "performance");
+    EXPECT_FALSE(one.core_types[0].cores || one.core_types[0].topology_basis);
 }
 
 TEST(Hybrid, ACoreTypeWithoutTheHybridBitIsNoHybrid) {

@@ -18,6 +18,7 @@ using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 using cpuprobe::decode::Placement;
+using cpuprobe::decode::TopologyBasis;
 
 MachineDump first_processors(MachineDump dump, std::size_t n) {
     dump.processors.resize(std::min(n, dump.processors.size()));
@@ -104,19 +105,23 @@ TEST(Completeness, MultiSocketDumpsCountPerPackage) {
     }
 }
 
-TEST(Counts, MaximumIdCountsAreNotCounts) {
+TEST(Counts, MaximumIdCountsAreReportedAsMaximums) {
     // Core 2 Duo T8100, one section: leaf 1 EBX[23:16] and leaf 4 EAX[31:26]
-    // reserve 2 logical processor and 2 core IDs, which bound, not count.
+    // reserve 2 logical processor and 2 core IDs, which bound the counts;
+    // Linux takes them as its counts, and so do we, with their basis.
     const MachineDump core2 = corpus_dump("intel/x86-64/core/intel-core2-duo-cpu-t8100");
     const CpuInfo one = cpuprobe::decode::decode(core2);
     SCOPED_TRACE(describe(one));
-    EXPECT_FALSE(one.cores.has_value());
-    EXPECT_FALSE(one.logical_processors.has_value());
+    EXPECT_EQ(one.topology_basis, TopologyBasis::maximum);
+    EXPECT_EQ(one.cores, 2u);
+    EXPECT_EQ(one.logical_processors, 2u);
+    EXPECT_FALSE(one.packages.has_value());
 
     // The same bounds size the APIC ID fields that group a whole dump: the
     // Core 2 Extreme X6800's two sections are its two cores.
     const CpuInfo both = cpuprobe::decode::decode(corpus_dump("intel/x86-64/core/intel-core2-cpu-x6800"));
     SCOPED_TRACE(describe(both));
+    EXPECT_EQ(both.topology_basis, TopologyBasis::apic_ids);
     EXPECT_EQ(both.packages, 1u);
     EXPECT_EQ(both.cores, 2u);
     EXPECT_EQ(both.logical_processors, 2u);

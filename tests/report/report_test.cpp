@@ -49,28 +49,54 @@ cpuprobe::decode::CpuInfo zen2() {
     info.brand = "AMD EPYC 7742 64-Core Processor";
     info.family = 23;
     info.model = 49;
+    info.stepping = 0;
     info.max_leaf = 16;
     info.max_extended_leaf = 0x80000020u;
     info.cores = 64;
     info.logical_processors = 128;
+    info.topology_basis = cpuprobe::decode::TopologyBasis::declared;
+    info.processors_read = 1;
     info.caches = {{1, CacheType::data, 32 << 10, 8, 64, 2, 64}, {3, CacheType::unified, 16 << 20, 16, 64, 8, 16}};
     info.features = {"3dnowprefetch", "abm"};
     return info;
 }
 
-TEST(JsonString, EscapesEverythingOutsidePrintableAscii) {
+TEST(JsonString, KeepsValidUtf8AndEscapesControlsAndStrayBytes) {
     // clang-format off
     const struct {
         std::string in, out;
     } cases[] = {
         {"GenuineIntel", "\"GenuineIntel\""},
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
-        {std::string("x\ny\t\x01", 5), "\"x\\u000ay\\u0009\\u0001\""},
-        {"\x7f\xe9", "\"\\u007f\\u00e9\""},
+        {std::string("x\ny\t\x01\x1b[2J\0", 10), "\"x\\u000ay\\u0009\\u0001\\u001b[2J\\u0000\""},
+        {"d\xc3\xbcmp \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x92\xbb", "\"d\xc3\xbcmp \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x92\xbb\""},  // as it is
+        {"\x7f\xc2\x9b", "\"\\u007f\\u009b\""},                     // DEL, and C1's CSI
+        {"\xe9t\xe9", "\"\\u00e9t\\u00e9\""},                         // Latin-1 bytes: not UTF-8
+        {"\xc0\xaf", "\"\\u00c0\\u00af\""},                           // an overlong '/'
+        {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},                 // a surrogate
+        {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},       // beyond U+10FFFF
+        {"\xe6\x97", "\"\\u00e6\\u0097\""},                           // cut short
+        {"\xe6\x97x", "\"\\u00e6\\u0097x\""},
         {"", "\"\""},
     };
     // clang-format on
-    for (const auto &c : cases) EXPECT_EQ(json_string(c.in), c.out);
+    for (const auto &c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.in;
+}
+
+TEST(VisibleText, ShowsControlsAndStrayBytesAsTheirBytes) {
+    // clang-format off
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Intel(R) Core(TM) i7", "Intel(R) Core(TM) i7"},
+        {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},
+        {std::string("a\0b\r\n", 5), "a\\x00b\\x0d\\x0a"},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},  // C1's CSI, valid UTF-8 but a control
+        {"d\xc3\xbcmp \xe6\x97\xa5", "d\xc3\xbcmp \xe6\x97\xa5"},
+        {"\xff\xe9", "\\xff\\xe9"},
+    };
+    // clang-format on
+    for (const auto &c : cases) EXPECT_EQ(cpureport::visible_text(c.in), c.out) << c.in;
 }
 
 TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
@@ -81,12 +107,12 @@ TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
                             "\"family\": 23",
                             "\"model\": 49",
                             "\"stepping\": 0",
-                            "\"hypervisor\": null",
+                            "\"hypervisor\": null, \"hypervisor_present\": false",
                             "\"max_leaf\": 16",
                             "\"max_extended_leaf\": 2147483680",
                             "\"packages\": null",
                             "\"cores\": 64",
-                            "\"logical_processors\": 128",
+                            "\"logical_processors\": 128, \"topology_basis\": \"declared\", \"processors_read\": 1",
                             "\"core_types\": []",
                             "{\"level\": 1, \"type\": \"data\", \"size_kb\": 32, \"ways\": 8, \"line_bytes\": 64, "
                             "\"shared_by\": 2, \"instances\": 64}",
@@ -102,6 +128,34 @@ TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
         EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
     }
     EXPECT_EQ(json.find('\n'), json.size() - 1) << "one JSON Lines record";
+}
+
+TEST(JsonReport, NullsWhatTheSourceDoesNotTell) {
+    // Leaf 0 alone: no signature, no counts, no basis; a guest whose
+    // hypervisor gives no name.
+    cpuprobe::decode::CpuInfo info;
+    info.vendor = info.vendor_id = "GenuineIntel";
+    info.hypervisor_present = true;
+    info.processors_read = 1;
+    cpuprobe::decode::CoreType type;
+    type.type = "performance";
+    info.core_types.push_back(type);
+    const std::string json = cpureport::json_report("leaf0.txt", info, {});
+    for (const char *key :
+         {"\"family\": null, \"model\": null, \"stepping\": null", "\"hypervisor\": null, \"hypervisor_present\": true",
+          "\"packages\": null, \"cores\": null, \"logical_processors\": null, "
+          "\"topology_basis\": null, \"processors_read\": 1",
+          "{\"type\": \"performance\", \"uarch\": null, \"cores\": null, \"logical_processors\": null, "
+          "\"topology_basis\": null, \"caches\": []}",
+          "\"features\": []"}) {
+        EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
+    }
+    info.core_types[0].cores = 8;
+    info.core_types[0].topology_basis = cpuprobe::decode::TopologyBasis::os;
+    EXPECT_NE(cpureport::json_report("live", info, {})
+                  .find("\"cores\": 8, \"logical_processors\": null, "
+                        "\"topology_basis\": \"os\""),
+              std::string::npos);
 }
 
 TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
@@ -222,11 +276,69 @@ TEST(TextReport, ShowsTheSourceTheCountsAndEachCache) {
     const std::string text = cpureport::text_report("dumps/epyc.txt", zen2(), {});
     for (const char *line : {"Source:              dumps/epyc.txt\n", "Vendor:              AMD (AuthenticAMD)\n",
                              "Family/model/step:   23 / 49 / 0  (17h / 31h)\n", "Packages:            unknown\n",
-                             "Cores:               64 per package\n",
+                             "Cores:               64 per package, as the processor declares\n",
+                             "Logical processors:  128 per package, as the processor declares\n",
                              "Caches:              L1d 32 KiB, 8-way, 64 B lines, shared by 2, 64 instances\n",
                              "L3 16 MiB, 16-way, 64 B lines, shared by 8, 16 instances\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     }
+}
+
+TEST(TextReport, SaysEachCountsBasisAndPlainlyWhatIsMissing) {
+    cpuprobe::decode::CpuInfo info;
+    info.vendor = info.vendor_id = "GenuineIntel";
+    info.hypervisor_present = true;
+    const std::string bare = cpureport::text_report("leaf0.txt", info, {});
+    for (const char *line : {"Family/model/step:   unknown (no leaf 1)\n",
+                             "Hypervisor:          present, unnamed (leaf 0x40000000 gives no vendor text)\n",
+                             "Packages:            unknown\n", "Cores:               unknown\n",
+                             "Logical processors:  unknown\n", "Features:            (none reported)\n"}) {
+        EXPECT_NE(bare.find(line), std::string::npos) << line << bare;
+    }
+    EXPECT_EQ(bare.find("Not read:"), std::string::npos) << bare;
+
+    // A live run that reached processors 2, 8 and 9 of twelve.
+    using cpuprobe::decode::TopologyBasis;
+    info.packages = 1;
+    info.cores = 6;
+    info.logical_processors = 12;
+    info.processors_read = 3;
+    info.unread_processors = {11, 0, 1, 3, 4, 5, 6, 7, 10};
+    // clang-format off
+    const struct {
+        TopologyBasis basis;
+        const char *cores;
+    } cases[] = {
+        {TopologyBasis::os, "Cores:               6 per package, as the operating system places them\n"},
+        {TopologyBasis::apic_ids, "Cores:               6 per package, by the APIC IDs in the dump\n"},
+        {TopologyBasis::declared, "Cores:               6 per package, as the processor declares\n"},
+        {TopologyBasis::maximum, "Cores:               6 per package, the most the processor's ID fields allow\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        info.topology_basis = c.basis;
+        const std::string text = cpureport::text_report("live", info, {});
+        EXPECT_NE(text.find(c.cores), std::string::npos) << text;
+        EXPECT_NE(text.find("Not read:            0, 1, 3-7, 10, 11 (out of the reading process's reach)\n"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+TEST(TextReport, ShowsWhatTheRegistersHoldWithoutPassingControlsToTheTerminal) {
+    auto info = zen2();
+    info.brand =
+        "\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+        "31mAMD \xe9";
+    info.hypervisor = "KVM\x1b[5m";
+    info.hypervisor_present = true;
+    const std::string text = cpureport::text_report("d\xc3\xbcmp\x1b.txt", info, {});
+    EXPECT_NE(text.find("Brand:               \\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b31mAMD \\xe9\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Hypervisor:          KVM\\x1b[5m\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Source:              d\xc3\xbcmp\\x1b.txt\n"), std::string::npos) << text;
+    for (const char control : {'\x1b', '\x07'}) EXPECT_EQ(text.find(control), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << text;
 }
 
 TEST(TextReport, FitsSeventyEightColumnsWrappingBetweenPhrases) {
@@ -238,6 +350,10 @@ TEST(TextReport, FitsSeventyEightColumnsWrappingBetweenPhrases) {
     info.base_mhz = 2600;
     info.max_mhz = 3100;
     info.bus_mhz = 100;
+    info.topology_basis = cpuprobe::decode::TopologyBasis::apic_ids;
+    info.cores = 1024;
+    info.logical_processors = 2048;
+    for (unsigned n = 0; n < 200; n += 2) info.unread_processors.push_back(n);
     const std::string text = cpureport::text_report("live", info, bracketed(2601.471f, 2599.99812, 12.5));
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
