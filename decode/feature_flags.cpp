@@ -35,14 +35,6 @@ unsigned vendor_set(const CpuidView &cpu, Vendor vendor) {
     return kOtherVendors;
 }
 
-// The WinChip and the C3 (Centaur families 5 and 6 before model 0Ah, the C7)
-// define only EAX and EDX of leaves 1 and 0x80000001; the C3 "Samuel" leaves
-// whatever ECX held there.
-bool ecx_reserved(const Identity &id) {
-    return centaur_or_via(id.vendor) &&
-           (id.signature.family == 5 || (id.signature.family == 6 && id.signature.model < 0xA));
-}
-
 // Subleaves above 0 exist only where subleaf 0 announces them: leaf 7 gives
 // its last subleaf in EAX, leaf 0xF the resource types it monitors in EDX
 // (bit 1: the L3, subleaf 1), leaf 0x10 those it allocates in EBX (bit n:
@@ -68,7 +60,7 @@ bool invariant_tsc_defined(Vendor vendor) {
 std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &id) {
     std::vector<std::string> names;
     const unsigned vendor = vendor_set(cpu, id.vendor);
-    const bool skip_ecx = ecx_reserved(id);
+    const bool skip_ecx = !defines_leaf1_ecx(id.vendor, cpu.query(1, 0).eax);
     const FeatureTable table = feature_table();
     for (const FeatureBit *row = table.rows; row != table.rows + table.count; ++row) {
         if (!(row->vendors & vendor)) continue;

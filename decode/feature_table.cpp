@@ -35,7 +35,7 @@ constexpr FeatureBit kTable[] = {
     {1, 0, ECX, 19, "sse4_1", kAny}, {1, 0, ECX, 20, "sse4_2", kAny}, {1, 0, ECX, 21, "x2apic", kAny},
     {1, 0, ECX, 22, "movbe", kAny}, {1, 0, ECX, 23, "popcnt", kAny}, {1, 0, ECX, 24, "tsc_deadline_timer", kAny},
     {1, 0, ECX, 25, "aes", kAny}, {1, 0, ECX, 26, "xsave", kAny}, {1, 0, ECX, 28, "avx", kAny},
-    {1, 0, ECX, 29, "f16c", kAny}, {1, 0, ECX, 30, "rdrand", kAny}, {1, 0, ECX, 31, "hypervisor", kAny},
+    {1, 0, ECX, 29, "f16c", kAny}, {1, 0, ECX, 30, "rdrand", kAny}, {1, 0, ECX, 31, "hypervisor", kAic},
     // Leaf 6: thermal and power management
     {6, 0, EAX, 0, "dtherm", kAny}, {6, 0, EAX, 1, "ida", kAny}, {6, 0, EAX, 2, "arat", kAny},
     {6, 0, EAX, 4, "pln", kAny}, {6, 0, EAX, 6, "pts", kAny}, {6, 0, EAX, 7, "hwp", kAny},

@@ -54,12 +54,15 @@ std::string vendor_name(const std::string &id) {
     return trim(id);
 }
 
-bool defines_hypervisor_bit(Vendor vendor, uint32_t leaf1_eax) {
-    if (vendor == Vendor::other) return false;
+bool defines_leaf1_ecx(Vendor vendor, uint32_t leaf1_eax) {
     if (!centaur_or_via(vendor)) return true;
     const unsigned family = bits(leaf1_eax, 11, 8);
     const unsigned model = bits(leaf1_eax, 7, 4) | bits(leaf1_eax, 19, 16) << 4;
     return family > 6 || (family == 6 && model >= 0xA);
+}
+
+bool defines_hypervisor_bit(Vendor vendor, uint32_t leaf1_eax) {
+    return vendor != Vendor::other && defines_leaf1_ecx(vendor, leaf1_eax);
 }
 
 }  // namespace cpuprobe::decode

@@ -32,11 +32,15 @@ constexpr bool centaur_or_via(Vendor v) { return v == Vendor::centaur || v == Ve
 // parts add a range of leaves at 0x80860000.
 bool transmeta_vendor(const std::string &vendor_id);
 
+// Whether ECX of leaves 1 and 0x80000001 means anything: the WinChip and
+// the C3 (Centaur families 5 and 6 before model 0Ah, the C7) define only EAX
+// and EDX there, and the C3 "Samuel" leaves whatever ECX held.
+bool defines_leaf1_ecx(Vendor vendor, uint32_t leaf1_eax);
+
 // Whether leaf 1 ECX bit 31 tells that a hypervisor runs the processor:
 // Intel's processors answer it 0 (SDM: "not used"), AMD and Hygon reserve it
 // for hypervisors (APM vol. 3), and Zhaoxin and Centaur from the C7 on follow
-// Intel's layout. The WinChip and the C3 (Centaur families 5 and 6 before
-// model 0Ah) leave whatever ECX held, and an unknown vendor defines nothing.
+// Intel's layout; an unknown vendor defines nothing.
 bool defines_hypervisor_bit(Vendor vendor, uint32_t leaf1_eax);
 
 // Blanks removed from both ends.

@@ -32,9 +32,9 @@ std::set<std::string> flags_of(Answer leaf0, uint32_t signature) {
     const auto info = cpuprobe::decode::decode(cpu);
     // pni stands for leaf 1 ECX; the others are the extended leaves' flags.
     std::set<std::string> seen;
-    for (const char *name :
-         {"pni", "lahf_lm", "abm", "3dnowprefetch", "svm", "sse4a", "xop", "topoext", "syscall", "nx", "pdpe1gb",
-          "rdtscp", "lm", "mmxext", "3dnow", "3dnowext", "constant_tsc", "clzero", "wbnoinvd"}) {
+    for (const char *name : {"pni",    "hypervisor", "lahf_lm",  "abm",          "3dnowprefetch", "svm",     "sse4a",
+                             "xop",    "topoext",    "syscall",  "nx",           "pdpe1gb",       "rdtscp",  "lm",
+                             "mmxext", "3dnow",      "3dnowext", "constant_tsc", "clzero",        "wbnoinvd"}) {
         if (std::count(info.features.begin(), info.features.end(), name)) seen.insert(name);
     }
     if (info.invariant_tsc) seen.insert("(invariant TSC)");
@@ -42,9 +42,9 @@ std::set<std::string> flags_of(Answer leaf0, uint32_t signature) {
 }
 
 TEST(Features, EachVendorsExtendedBitsOnly) {
-    const std::set<std::string> intel_defined = {"pni",     "lahf_lm",      "abm",      "3dnowprefetch",
-                                                 "syscall", "nx",           "pdpe1gb",  "rdtscp",
-                                                 "lm",      "constant_tsc", "wbnoinvd", "(invariant TSC)"};
+    const std::set<std::string> intel_defined = {
+        "pni",     "hypervisor", "lahf_lm", "abm",          "3dnowprefetch", "syscall",        "nx",
+        "pdpe1gb", "rdtscp",     "lm",      "constant_tsc", "wbnoinvd",      "(invariant TSC)"};
     EXPECT_EQ(flags_of(intel(1), 0x000906A3), intel_defined);
 
     std::set<std::string> amd_defined = intel_defined;
@@ -59,10 +59,11 @@ TEST(Features, EachVendorsExtendedBitsOnly) {
 
     // The C3 Samuel (model 6) leaves ECX unwritten: nothing from it.
     std::set<std::string> samuel = centaur_defined;
-    for (const char *ecx_flag : {"pni", "lahf_lm", "abm", "3dnowprefetch"}) samuel.erase(ecx_flag);
+    for (const char *ecx_flag : {"pni", "hypervisor", "lahf_lm", "abm", "3dnowprefetch"}) samuel.erase(ecx_flag);
     EXPECT_EQ(flags_of(centaur(1), 0x00000660), samuel);
 
-    // A vendor whose extended leaves this library cannot vouch for.
+    // A vendor whose extended leaves this library cannot vouch for, and which
+    // defines no hypervisor bit either.
     EXPECT_EQ(flags_of(leaf0("GenuineTMx86", 1), 0x00000543), std::set<std::string>{"pni"});
 }
 
