@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clock/tsc_estimate.h"
 #include "cpu_info.h"
@@ -32,8 +33,10 @@ struct Measurement {
 
 // `source` names where the answers came from: "live" or the dump's path.
 std::string text_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock);
-// One line of JSON: a JSON Lines record.
-std::string json_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock);
+// One line of JSON: a JSON Lines record. `warnings` ("LINE: reason") are
+// what reading a dump could not use; the live report has none.
+std::string json_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock,
+                        const std::vector<std::string> &warnings = {});
 
 // A JSON string literal. Bytes outside printable ASCII become \u00XX escapes
 // (read as Latin-1), so any register content yields valid JSON.
