@@ -81,8 +81,10 @@ int report_live(const Options &options) {
                  " logical processors are outside this process's affinity and were not read");
     }
     if (options.output == Output::raw) {
-        // Every answer read, and the operating system's placement of every
-        // processor, read or not: --input gives the same report from it.
+        // Every answer read, and with --all-processors the operating
+        // system's placement of every processor, read or not: --input gives
+        // the same report from it. Without, the one processor's lines alone.
+        if (!options.all_processors) live.processors.front().number = 0;
         return write_output(cpuprobe::decode::format_machine(live)) ? 0 : kExitCannotWrite;
     }
 

@@ -30,9 +30,9 @@ const std::string kExpected = " (expected \"CPUID LEAF.SUB: EAX EBX ECX EDX\" or
 
 bool is_own_dump_line(std::string_view line) {
     if (line.substr(0, kMachinePrefix.size()) == kMachinePrefix || line.substr(0, 5) == "[cpu ") return true;
-    RegisterLine answer;
-    const RegisterLineShape shape = read_register_line(line, answer);
-    return shape == RegisterLineShape::answer && answer.dotted;
+    LineCursor cursor(line);
+    uint32_t leaf = 0;
+    return cursor.literal("CPUID") && cursor.blanks() && cursor.hex_word(leaf) && cursor.literal(".");
 }
 
 bool read_own_dump(std::string_view text, DumpSections &sections, DumpError &error) {

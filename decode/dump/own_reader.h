@@ -17,8 +17,8 @@ namespace cpuprobe::decode {
 
 bool read_own_dump(std::string_view text, DumpSections &sections, DumpError &error);
 
-// Whether `line` (trimmed) can only be of this format: a CPUID line with
-// ".SUB", a "[cpu N" header, or a "# machine:" line.
+// Whether `line` (trimmed) can only be of this format: a CPUID line whose
+// leaf is followed by ".SUB", a "[cpu N" header, or a "# machine:" line.
 bool is_own_dump_line(std::string_view line);
 
 }  // namespace cpuprobe::decode

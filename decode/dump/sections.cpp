@@ -57,6 +57,7 @@ ProcessorDump *DumpSections::section() {
 }
 
 void DumpSections::warn(unsigned line, std::string message) {
+    if (!first_warning_) first_warning_ = DumpError{line, message};
     const auto repeat = repeats_.find(message);
     if (repeat != repeats_.end()) {
         ++repeat->second;
@@ -185,6 +186,7 @@ bool DumpSections::finish(DumpError &error) {
     close_machine();
     if (out_.machines.empty()) {
         if (first_left_out_) return dump_error(error, first_left_out_->line, first_left_out_->message);
+        if (!any_answer_ && first_warning_) return dump_error(error, first_warning_->line, first_warning_->message);
         return dump_error(error, 0, any_answer_ ? "no processor with leaf 0" : "no CPUID lines: not a CPUID dump");
     }
     count_repeats(pending_);

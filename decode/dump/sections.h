@@ -74,6 +74,7 @@ private:
     std::size_t warnings_ = 0;                           // kept, over the whole file
     std::size_t warnings_left_out_ = 0;                  // beyond kMaxDumpWarnings
     std::optional<DumpError> first_left_out_;           // the first section left out, for when none remains
+    std::optional<DumpError> first_warning_;            // for a file whose every CPUID line was broken
     bool any_answer_ = false;
 };
 
