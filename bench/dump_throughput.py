@@ -28,12 +28,16 @@ class Program:
         self.name, self.command, self.env = name, command, env
 
     def seconds(self, args, cwd=None):
-        started = time.perf_counter()
-        done = subprocess.run([*self.command, *args], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=cwd,
-                              env=self.env, stdin=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - started
-        if done.returncode not in (0, 3):
-            sys.exit(f"dump_throughput: {self.name} failed ({done.returncode}): {done.stderr.decode()[-500:]}")
+        # Output to a file, as a user keeps it: under Wine every write to
+        # /dev/null (a character device to it) costs tens of milliseconds.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            started = time.perf_counter()
+            done = subprocess.run([*self.command, *args], stdout=out, stderr=err, cwd=cwd, env=self.env,
+                                  stdin=subprocess.DEVNULL)
+            elapsed = time.perf_counter() - started
+            if done.returncode not in (0, 3):
+                err.seek(0)
+                sys.exit(f"dump_throughput: {self.name} failed ({done.returncode}): {err.read().decode()[-500:]}")
         return elapsed
 
 
@@ -75,12 +79,12 @@ def main():
 
     programs = []
     if args.native:
-        programs.append(Program("native", [str(args.native)]))
+        programs.append(Program("native", [str(args.native.resolve())]))
     if args.wine:
         wine = next(p for p in ("/usr/lib/wine/wine64", shutil.which("wine64") or "") if p and os.access(p, os.X_OK))
-        env = dict(os.environ, WINEPREFIX=str(args.prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        env = dict(os.environ, WINEPREFIX=str(args.prefix.resolve()), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         env.pop("DISPLAY", None)
-        programs.append(Program("Wine", [wine, str(args.wine)], env))
+        programs.append(Program("Wine", [wine, str(args.wine.resolve())], env))
     folder = args.folder.resolve()
     names = sorted(str(p.relative_to(folder)) for p in folder.rglob(args.glob) if p.is_file())
     if not names or not programs:

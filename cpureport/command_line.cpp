@@ -14,7 +14,7 @@ const char *const kUsage =
     "  --raw             every CPUID leaf and subleaf, one line each:\n"
     "                    CPUID LLLLLLLL.S: EAX EBX ECX EDX (hex)\n"
     "  --all-processors  with --raw: every logical processor, each in a section\n"
-    "                    headed [cpu N]\n"
+    "                    headed [cpu N: group G, package P, core C]\n"
     "  --no-clock        skip the one-second TSC rate measurement\n"
     "  --input FILE...   decode saved dumps: cpureport --raw output, the\n"
     "                    register-dump text of common CPU-info tools, or\n"
@@ -24,6 +24,8 @@ const char *const kUsage =
     "  --version         print cpureport's and cpuprobe.dll's versions\n"
     "  --help            print this text\n"
     "\n"
+    "Warnings about what a dump holds that cannot be used go to stderr and leave\n"
+    "the exit status alone.\n"
     "Exit status: 0 success, 1 cpuprobe.dll unusable, 2 usage error,\n"
     "3 some input files could not be read, 4 the output could not be written.\n";
 

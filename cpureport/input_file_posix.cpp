@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "dump/machine_dump.h"
 #include "input_file.h"
@@ -20,13 +21,16 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 std::string system_error(int code) { return std::string("cannot read: ") + std::strerror(code); }
 
-// Reads to the end or kReadLimit into a buffer of `expected` bytes and one
-// more, where the end shows.
-bool read_all(int fd, std::size_t expected, std::string &text, std::string &error) {
-    text.assign(std::min(expected + 1, kReadLimit), '\0');
+// Reads a file of `known` size into a buffer of that size (at most
+// kReadLimit), with no wait for an end the size already tells; a stream of
+// unknown size (standard input, or a file whose size the system does not
+// give, as in /proc) to its end or kReadLimit.
+bool read_all(int fd, std::optional<std::size_t> known, std::string &text, std::string &error) {
+    const std::size_t target = known ? std::min(*known, kReadLimit) : kReadLimit;
+    text.assign(known ? target : kChunk, '\0');
     std::size_t got = 0;
-    while (got < kReadLimit) {
-        if (got == text.size()) text.resize(std::min(got + kChunk, kReadLimit));
+    while (got < target) {
+        if (got == text.size()) text.resize(std::min(got + kChunk, target));
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -67,12 +71,15 @@ bool read_input_file(const std::string &path, std::string &text, std::string &er
     }
     bool ok = ::fstat(fd, &status) == 0;
     error = ok ? refusal(status.st_mode) : system_error(errno);
-    ok = error.empty() && read_all(fd, static_cast<std::size_t>(status.st_size), text, error);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    ok = error.empty() && read_all(fd, size > 0 ? std::optional<std::size_t>(size) : std::nullopt, text, error);
     ::close(fd);
     return ok;
 }
 
-bool read_standard_input(std::string &text, std::string &error) { return read_all(STDIN_FILENO, kChunk, text, error); }
+bool read_standard_input(std::string &text, std::string &error) {
+    return read_all(STDIN_FILENO, std::nullopt, text, error);
+}
 
 std::vector<Input> expand_inputs(const std::vector<std::string> &arguments) {
     std::vector<Input> inputs;

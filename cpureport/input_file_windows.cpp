@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "dump/machine_dump.h"
 #include "input_file.h"
@@ -62,11 +63,16 @@ std::string system_error(DWORD code, const std::string &path) {
     return "cannot read: " + cpuprobe::win32::system_message(code, path);
 }
 
-bool read_handle(HANDLE file, std::size_t expected, std::string &text, std::string &error, const std::string &path) {
-    text.assign(std::min(expected + 1, kReadLimit), '\0');
+// Reads a file of `known` size into a buffer of that size (at most
+// kReadLimit), with no wait for an end the size already tells; a stream of
+// unknown size to its end or kReadLimit.
+bool read_handle(HANDLE file, std::optional<std::size_t> known, std::string &text, std::string &error,
+                 const std::string &path) {
+    const std::size_t target = known ? std::min(*known, kReadLimit) : kReadLimit;
+    text.assign(known ? target : kChunk, '\0');
     std::size_t got = 0;
-    while (got < kReadLimit) {
-        if (got == text.size()) text.resize(std::min(got + kChunk, kReadLimit));
+    while (got < target) {
+        if (got == text.size()) text.resize(std::min(got + kChunk, target));
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(text.size() - got, 1u << 30));
         if (!ReadFile(file, text.data() + got, want, &n, nullptr)) {
@@ -108,8 +114,8 @@ bool matches(const char *pattern, const char *name) {
 
 bool less_by_name(const std::string &a, const std::string &b) {
     const std::wstring wa = to_utf16(a), wb = to_utf16(b);
-    const int order = CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(),
-                                           static_cast<int>(wb.size()), TRUE);
+    const int order =
+        CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()), TRUE);
     return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
 }
 
@@ -122,8 +128,8 @@ void expand(const std::string &argument, std::vector<Input> &inputs) {
     }
     std::vector<std::string> found;
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileExW(to_utf16(argument).c_str(), FindExInfoBasic, &entry,
-                                           FindExSearchNameMatch, nullptr, 0);
+    const HANDLE search =
+        FindFirstFileExW(to_utf16(argument).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::string match = to_utf8(entry.cFileName);
@@ -149,19 +155,13 @@ bool read_input_file(const std::string &path, std::string &text, std::string &er
         return false;
     }
     const std::wstring wide = to_utf16(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        error = system_error(GetLastError(), path);
-        return false;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        error = "cannot read: it is a folder";
-        return false;
-    }
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = system_error(GetLastError(), path);
+        const DWORD code = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());  // a folder cannot be opened as a file
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        error = folder ? "cannot read: it is a folder" : system_error(code, path);
         return false;
     }
     bool ok = false;
@@ -183,7 +183,7 @@ bool read_input_file(const std::string &path, std::string &text, std::string &er
 
 // The bytes as they are, read from the handle: no CRLF translation, no end at Ctrl-Z.
 bool read_standard_input(std::string &text, std::string &error) {
-    return read_handle(GetStdHandle(STD_INPUT_HANDLE), kChunk, text, error, "standard input");
+    return read_handle(GetStdHandle(STD_INPUT_HANDLE), std::nullopt, text, error, "standard input");
 }
 
 std::vector<Input> expand_inputs(const std::vector<std::string> &arguments) {

@@ -35,9 +35,9 @@ public:
         DumpFile file;
         {
             std::string text, error;
-            const bool read = input.error.empty() && (input.path == kStandardInput
-                                                          ? read_standard_input(text, error)
-                                                          : read_input_file(input.path, text, error));
+            const bool read =
+                input.error.empty() && (input.path == kStandardInput ? read_standard_input(text, error)
+                                                                     : read_input_file(input.path, text, error));
             if (!read) return refuse(input.path, 0, input.error.empty() ? error : input.error);
             cpuprobe::decode::DumpError fault;
             if (!cpuprobe::decode::read_dump_file(text, file, fault)) {

@@ -6,8 +6,9 @@
 namespace cpureport {
 
 int report_live(const Options &) {
-    complain("this build decodes saved dumps only (--input FILE...): reading the live processors needs Windows, "
-             "where cpureport.exe reads them through cpuprobe.dll");
+    complain(
+        "this build decodes saved dumps only (--input FILE...): reading the live processors needs Windows, "
+        "where cpureport.exe reads them through cpuprobe.dll");
     std::fputs(kUsage, stderr);
     return kExitUsage;
 }

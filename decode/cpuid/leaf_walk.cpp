@@ -152,10 +152,10 @@ SubleafRule subleaf_rule(uint32_t leaf) {
 
 uint32_t subleaf_bitmap(uint32_t leaf, const Registers &subleaf0) {
     switch (leaf) {
-        case 0xF: return subleaf0.edx & ~1u;          // resource types monitored: bit 1 L3
-        case 0x10: return subleaf0.ebx & ~1u;         // resources allocated: 1 L3, 2 L2, 3 memory bandwidth
-        case 0x23: return subleaf0.eax & ~1u;         // valid subleaves: 1 counters, 2 reload, 3 events
-        case 0x80000020: return subleaf0.ebx & ~1u;   // QoS extensions: 1 MBA, 2 SMBA, 3 BMEC, 5 ABMC
+        case 0xF: return subleaf0.edx & ~1u;         // resource types monitored: bit 1 L3
+        case 0x10: return subleaf0.ebx & ~1u;        // resources allocated: 1 L3, 2 L2, 3 memory bandwidth
+        case 0x23: return subleaf0.eax & ~1u;        // valid subleaves: 1 counters, 2 reload, 3 events
+        case 0x80000020: return subleaf0.ebx & ~1u;  // QoS extensions: 1 MBA, 2 SMBA, 3 BMEC, 5 ABMC
         default: return 0;
     }
 }

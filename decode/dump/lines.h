@@ -20,7 +20,7 @@ public:
     explicit DumpLines(std::string_view text) : rest_(text) {}
     bool next(std::string_view &line);
     unsigned number() const { return number_; }  // of the line `next` gave last
-    bool ended() const { return ended_; }         // whether that line had its line end (a cut file's last has none)
+    bool ended() const { return ended_; }        // whether that line had its line end (a cut file's last has none)
 
 private:
     std::string_view rest_;

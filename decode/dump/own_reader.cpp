@@ -16,8 +16,8 @@ bool section_line(std::string_view line, uint32_t &number, std::optional<Placeme
     if (cursor.literal("]")) return cursor.at_end();
     Placement p;
     if (!cursor.literal(": group ") || !cursor.decimal(p.group) || !cursor.literal(", package ") ||
-        !cursor.decimal(p.package) || !cursor.literal(", core ") || !cursor.decimal(p.core) ||
-        !cursor.literal("]") || !cursor.at_end()) {
+        !cursor.decimal(p.package) || !cursor.literal(", core ") || !cursor.decimal(p.core) || !cursor.literal("]") ||
+        !cursor.at_end()) {
         return false;
     }
     placement = p;

@@ -96,7 +96,8 @@ bool read_dump_file(std::string_view text, DumpFile &out, DumpError &error) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     const std::string_view whole = text;
     const std::size_t padding = strip_padding(text);
-    if (is_binary(text) || (padding > 0 && is_empty(text))) return dump_error(error, 0, "binary data, not a CPUID dump");
+    if (is_binary(text) || (padding > 0 && is_empty(text)))
+        return dump_error(error, 0, "binary data, not a CPUID dump");
     if (is_empty(text)) return dump_error(error, 0, "empty file");
 
     DumpFile file;
@@ -105,9 +106,9 @@ bool read_dump_file(std::string_view text, DumpFile &out, DumpError &error) {
     if (padding > 0) {
         std::size_t first = text.size();
         while (!is_padding(whole[first])) ++first;
-        sections.warn(line_count(whole.substr(0, first)),
-                      std::to_string(padding) + (padding == 1 ? " byte" : " bytes") +
-                          " of padding (NUL or Ctrl-Z) after the dump");
+        sections.warn(line_count(whole.substr(0, first)), std::to_string(padding) +
+                                                              (padding == 1 ? " byte" : " bytes") +
+                                                              " of padding (NUL or Ctrl-Z) after the dump");
     }
     if (!sections.finish(error)) return false;
     out = std::move(file);

@@ -50,8 +50,7 @@ bool cpu_affinity_mask(std::string_view line, uint32_t &number) {
 // "CPU 1:", alone on its line.
 bool cpu_colon(std::string_view line, uint32_t &number) {
     LineCursor cursor(line);
-    return cursor.literal("CPU") && cursor.blanks() && cursor.decimal(number) && cursor.literal(":") &&
-           cursor.at_end();
+    return cursor.literal("CPU") && cursor.blanks() && cursor.decimal(number) && cursor.literal(":") && cursor.at_end();
 }
 
 // A "0x"-prefixed hex number of up to 16 digits, or a decimal one.

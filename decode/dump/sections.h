@@ -47,7 +47,7 @@ public:
 
     bool has(uint32_t leaf, uint32_t subleaf) const;
     std::size_t sections_opened() const { return sections_; }  // changes when a section begins
-    bool current_is_empty() const;  // no section yet, or one without answers
+    bool current_is_empty() const;                             // no section yet, or one without answers
 
     void warn(unsigned line, std::string message);
 
@@ -65,16 +65,16 @@ private:
     DumpFile &out_;
     bool warn_empty_ = true;
     bool machine_open_ = false;
-    std::string next_name_;                              // for the machine the next section opens
-    std::map<RecordedCpuid::Key, unsigned> answer_line_; // of the current section's answers
-    unsigned section_line_ = 0;                          // the current section's header, or its first answer
-    std::size_t sections_ = 0;                           // opened in the whole file
-    std::vector<DumpWarning> pending_;                   // given before the first machine
-    std::map<std::string, std::size_t> repeats_;         // of each warning given since the last machine ended
-    std::size_t warnings_ = 0;                           // kept, over the whole file
-    std::size_t warnings_left_out_ = 0;                  // beyond kMaxDumpWarnings
-    std::optional<DumpError> first_left_out_;           // the first section left out, for when none remains
-    std::optional<DumpError> first_warning_;            // for a file whose every CPUID line was broken
+    std::string next_name_;                               // for the machine the next section opens
+    std::map<RecordedCpuid::Key, unsigned> answer_line_;  // of the current section's answers
+    unsigned section_line_ = 0;                           // the current section's header, or its first answer
+    std::size_t sections_ = 0;                            // opened in the whole file
+    std::vector<DumpWarning> pending_;                    // given before the first machine
+    std::map<std::string, std::size_t> repeats_;          // of each warning given since the last machine ended
+    std::size_t warnings_ = 0;                            // kept, over the whole file
+    std::size_t warnings_left_out_ = 0;                   // beyond kMaxDumpWarnings
+    std::optional<DumpError> first_left_out_;             // the first section left out, for when none remains
+    std::optional<DumpError> first_warning_;              // for a file whose every CPUID line was broken
     bool any_answer_ = false;
 };
 

@@ -31,8 +31,8 @@ std::string format_machine_line(const std::string &name) {
 
 std::string format_machine(const MachineDump &machine) {
     const auto &processors = machine.processors;
-    const bool headers = processors.size() > 1 || (processors.size() == 1 && (processors[0].number != 0 ||
-                                                                              processors[0].placement));
+    const bool headers =
+        processors.size() > 1 || (processors.size() == 1 && (processors[0].number != 0 || processors[0].placement));
     std::string text;
     for (const ProcessorDump &p : processors) {
         if (headers) text += format_section_line(p) + "\n";

@@ -140,13 +140,10 @@ def test_pipes_and_devices_that_are_not_standard_input_are_refused_at_once(cpure
     done = cpureport.run("--input", fifo, "/dev/zero", timeout=60)
     assert time.monotonic() - started < 30, "never a wait for a writer, nor a read of an endless device"
     assert done.returncode == 3
-    errors = done.stderr.splitlines()
-    if cpureport.windows:
-        # Wine, not the program, turns Unix FIFOs and devices away, in its own words.
-        assert [e.split(" cannot read: ")[0] for e in errors] == [f"cpureport: {fifo}:", "cpureport: /dev/zero:"]
-    else:
-        assert errors == [f"cpureport: {fifo}: cannot read: a pipe, not a file (give standard input as -)",
-                          "cpureport: /dev/zero: cannot read: a device, not a file"]
+    # Under Wine too: Wine opens a FIFO as a pipe and /dev/zero as a character device.
+    assert done.stderr.splitlines() == [
+        f"cpureport: {fifo}: cannot read: a pipe, not a file (give standard input as -)",
+        "cpureport: /dev/zero: cannot read: a device, not a file"]
 
 
 def test_windows_wildcards_expand_sorted_and_say_when_nothing_matches(cpureport, dumps, tmp_path):

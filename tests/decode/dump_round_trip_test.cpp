@@ -46,7 +46,8 @@ std::string crlf(const std::string &text) {
 TEST(DumpRoundTrip, SeveralMachinesInOneFileReadBackAsTheSameMachines) {
     DumpFile file;
     file.machines.push_back({"dumps/epyc.txt", read_machine(k_amd_epyc_7742), {}});
-    file.machines.push_back({"corpus/alder lake.txt", corpus_dump("intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k"), {}});
+    file.machines.push_back(
+        {"corpus/alder lake.txt", corpus_dump("intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k"), {}});
     file.machines.push_back({"libcpuid.txt", read_machine(k_reader_epyc_libcpuid), {}});
     const DumpFile again = read_file(write_own_dump(file));
     EXPECT_EQ(dump_difference(file, again), "");
@@ -87,8 +88,8 @@ TEST(DumpRoundTrip, OurDumpOfTheLargestWindowsMachineReadsBack) {
 
     MachineDump largest;
     for (std::size_t i = 0; i < kLargestWindowsMachine; ++i) {
-        largest.processors.push_back({richest->cpuid, unsigned(i), Placement{unsigned(i / 64), unsigned(i / 1024),
-                                                                              unsigned(i / 2)}});
+        largest.processors.push_back(
+            {richest->cpuid, unsigned(i), Placement{unsigned(i / 64), unsigned(i / 1024), unsigned(i / 2)}});
     }
     const std::string text = crlf(write_own_dump(largest));
     EXPECT_LE(text.size(), cpuprobe::decode::kMaxDumpBytes);

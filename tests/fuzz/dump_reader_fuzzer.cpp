@@ -89,8 +89,8 @@ void check_read(const std::string &text, const DumpFile &file) {
     if (own.size() > cpuprobe::decode::kMaxDumpBytes) return;
     DumpFile again;
     DumpError again_error;
-    require(cpuprobe::decode::read_dump_file(own, again, again_error), "our own format did not read back:",
-            again_error.message);
+    require(cpuprobe::decode::read_dump_file(own, again, again_error),
+            "our own format did not read back:", again_error.message);
     const std::string difference = cpuprobe_test::dump_difference(file, again);
     require(difference.empty(), "read back differently:", difference);
     for (const auto &machine : again.machines) {
