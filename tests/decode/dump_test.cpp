@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "cpuid/bits.h"
 #include "cpuid/leaf_walk.h"
 #include "dump/machine_dump.h"
 #include "dump/writer.h"
@@ -115,6 +116,43 @@ TEST(RawDump, EachLeafListsTheSubleavesItsRuleNames) {
             EXPECT_EQ(subs, row.listed);
         }
     }
+}
+
+// Whether an answer says something: not all zeros, and, in the leaves that
+// end their lists with a null entry, not of type 0 (which every subleaf past
+// the end also answers, with only its own number and the x2APIC ID).
+bool says_something(uint32_t leaf, const cpuprobe::decode::Registers &r) {
+    using cpuprobe::decode::SubleafRule;
+    switch (cpuprobe::decode::subleaf_rule(leaf)) {
+        case SubleafRule::until_level_type: return cpuprobe::decode::level_type_field(r.ecx) != 0;
+        case SubleafRule::until_cache_type: return cpuprobe::decode::cache_type_field(r.eax) != 0;
+        default: return r != cpuprobe::decode::Registers{};
+    }
+}
+
+// A live record holds what the tools that made the corpus's dumps read:
+// every answer that says something, of a leaf within the ranges the
+// processor reports. Leaves a range does not reach (AMD's 0x8FFFFFFF) and
+// vendor ranges no processor of ours defines (Transmeta's 0x80860000) are a
+// dump's to keep, not the walk's to ask.
+TEST(RawDump, TheWalkRecordsEveryAnswerRealDumpsHold) {
+    std::size_t compared = 0;
+    for (std::size_t m = 0; m < kCorpusMachineCount; ++m) {
+        const cpuprobe::decode::MachineDump dump = corpus_dump(kCorpusMachines[m]);
+        for (const auto &section : dump.processors) {
+            const RecordedCpuid recorded = cpuprobe::decode::record_processor(section.cpuid);
+            const CpuidView view(section.cpuid);
+            for (const auto &[key, registers] : section.cpuid.answers()) {
+                const auto [leaf, subleaf] = key;
+                if (!says_something(leaf, registers) || view.query(leaf, subleaf) != registers) continue;
+                ++compared;
+                EXPECT_TRUE(recorded.has(leaf, subleaf))
+                    << kCorpusMachines[m].path << " cpu " << section.number << std::hex << ": leaf " << leaf
+                    << " subleaf " << subleaf;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000u);
 }
 
 // A processor that answers every question with the largest values a range
