@@ -86,8 +86,6 @@ bool LineCursor::decimal(uint32_t &value) {
 
 bool LineCursor::next_is_hex_digit() const { return !rest_.empty() && hex_value(rest_.front()) >= 0; }
 
-bool LineCursor::next_is_blank() const { return !rest_.empty() && is_blank(rest_.front()); }
-
 std::string quoted_excerpt(std::string_view line) {
     std::string out = "\"";
     for (std::size_t i = 0; i < line.size() && i < kExcerptChars; ++i) {

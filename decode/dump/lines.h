@@ -43,7 +43,6 @@ public:
 
     bool at_end() const { return rest_.empty(); }
     bool next_is_hex_digit() const;
-    bool next_is_blank() const;
     std::string_view rest() const { return rest_; }
 
 private:

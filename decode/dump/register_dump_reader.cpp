@@ -145,8 +145,7 @@ public:
         if (!sections_.open(number, header_line_ ? header_line_ : answers_.front().line, error)) return false;
         assign_subleaves();
         for (const Answer &a : answers_) {
-            if (!a.subleaf) continue;
-            if (!sections_.add(a.leaf, *a.subleaf, a.registers, a.line, error)) return false;
+            if (!sections_.add(a.leaf, a.subleaf.value_or(0), a.registers, a.line, error)) return false;
         }
         answers_.clear();
         header_number_.reset();

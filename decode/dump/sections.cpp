@@ -177,11 +177,6 @@ bool DumpSections::has(uint32_t leaf, uint32_t subleaf) const {
            out_.machines.back().dump.processors.back().cpuid.has(leaf, subleaf);
 }
 
-bool DumpSections::current_is_empty() const {
-    return !machine_open_ || out_.machines.back().dump.processors.empty() ||
-           out_.machines.back().dump.processors.back().cpuid.empty();
-}
-
 bool DumpSections::finish(DumpError &error) {
     close_machine();
     if (out_.machines.empty()) {

@@ -47,7 +47,6 @@ public:
 
     bool has(uint32_t leaf, uint32_t subleaf) const;
     std::size_t sections_opened() const { return sections_; }  // changes when a section begins
-    bool current_is_empty() const;                             // no section yet, or one without answers
 
     void warn(unsigned line, std::string message);
 
