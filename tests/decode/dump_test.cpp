@@ -146,9 +146,8 @@ TEST(RawDump, TheWalkRecordsEveryAnswerRealDumpsHold) {
                 const auto [leaf, subleaf] = key;
                 if (!says_something(leaf, registers) || view.query(leaf, subleaf) != registers) continue;
                 ++compared;
-                EXPECT_TRUE(recorded.has(leaf, subleaf))
-                    << kCorpusMachines[m].path << " cpu " << section.number << std::hex << ": leaf " << leaf
-                    << " subleaf " << subleaf;
+                EXPECT_TRUE(recorded.has(leaf, subleaf)) << kCorpusMachines[m].path << " cpu " << section.number
+                                                         << std::hex << ": leaf " << leaf << " subleaf " << subleaf;
             }
         }
     }
