@@ -164,3 +164,26 @@ def test_windows_wildcards_expand_sorted_and_say_when_nothing_matches(cpureport,
     assert done.stderr.splitlines() == [
         "cpureport: many\\*.none: no file matches",
         "cpureport: many*\\a.txt: wildcards are expanded in the file name only, not in folders"]
+
+
+def test_a_live_dump_lists_the_processors_it_could_not_read_and_reads_back_as_the_live_report(cpureport, tmp_path):
+    if not cpureport.windows:
+        pytest.skip("the live machine is read on Windows only")
+    allowed = str(min(os.sched_getaffinity(0)))
+
+    def restricted(*args):
+        return subprocess.run(["taskset", "-c", allowed, *cpureport.command, *args], capture_output=True,
+                              env=cpureport.env, stdin=subprocess.DEVNULL, timeout=120)
+
+    live = restricted("--json", "--no-clock")
+    raw = restricted("--raw", "--all-processors")
+    assert live.returncode == 0 and raw.returncode == 0, raw.stderr
+    dump = tmp_path / "restricted.txt"
+    dump.write_bytes(raw.stdout)
+    headers = [line for line in raw.stdout.decode().splitlines() if line.startswith("[cpu ")]
+    assert len(headers) == os.cpu_count(), "every processor Windows lists, read or not"
+    assert raw.stdout.decode().count("# not read") == os.cpu_count() - 1
+    back = cpureport.run("--json", "--input", dump)
+    assert back.returncode == 0 and back.stderr == "", back.stderr
+    saved, report = strict_json(back.stdout), strict_json(live.stdout.decode())
+    assert {**saved, "source": None} == {**report, "source": None}
