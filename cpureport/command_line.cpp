@@ -4,7 +4,7 @@ namespace cpureport {
 
 const char *const kUsage =
     "usage: cpureport [--json | --raw [--all-processors]] [--no-clock]\n"
-    "       cpureport --input FILE... [--json | --raw]\n"
+    "       cpureport --input FILE... [--json | --raw] [--strict]\n"
     "       cpureport --help | --version\n"
     "\n"
     "Reports the processor this program runs on, read through cpuprobe.dll\n"
@@ -14,14 +14,18 @@ const char *const kUsage =
     "  --raw             every CPUID leaf and subleaf, one line each:\n"
     "                    CPUID LLLLLLLL.S: EAX EBX ECX EDX (hex)\n"
     "  --all-processors  with --raw: every logical processor, each in a section\n"
-    "                    headed [cpu N]\n"
+    "                    headed [cpu N: group G, package P, core C]\n"
     "  --no-clock        skip the one-second TSC rate measurement\n"
     "  --input FILE...   decode saved dumps: cpureport --raw output, the\n"
     "                    register-dump text of common CPU-info tools, or\n"
-    "                    libcpuid's raw format (arguments after -- are files)\n"
+    "                    libcpuid's raw format (- is standard input;\n"
+    "                    arguments after -- are files)\n"
+    "  --strict          with --input: refuse a file with anything to warn about\n"
     "  --version         print cpureport's and cpuprobe.dll's versions\n"
     "  --help            print this text\n"
     "\n"
+    "Warnings about what a dump holds that cannot be used go to stderr and leave\n"
+    "the exit status alone.\n"
     "Exit status: 0 success, 1 cpuprobe.dll unusable, 2 usage error,\n"
     "3 some input files could not be read, 4 the output could not be written.\n";
 
@@ -29,7 +33,7 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
     options = {};
     bool json = false, raw = false, no_clock = false, input = false, only_files = false;
     for (const std::string &arg : args) {
-        if (only_files || (input && (arg.empty() || arg[0] != '-'))) {
+        if (only_files || (input && (arg.empty() || arg[0] != '-' || arg == "-"))) {
             options.inputs.push_back(arg);
         } else if (arg == "--") {
             only_files = true;
@@ -45,6 +49,8 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
             no_clock = true;
         } else if (arg == "--all-processors") {
             options.all_processors = true;
+        } else if (arg == "--strict") {
+            options.strict = true;
         } else if (arg == "--input") {
             input = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -63,9 +69,11 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         error = "--input needs at least one file";
     } else if (input && options.all_processors) {
         error = "--all-processors reads the live processors; it cannot be combined with --input";
+    } else if (options.strict && !input) {
+        error = "--strict applies to the files of --input";
     } else if (options.all_processors && !raw) {
         error = "--all-processors goes with --raw (the report always reads every logical processor)";
-    } else if (options.version && (json || raw || no_clock || input)) {
+    } else if (options.version && (json || raw || no_clock || input || options.strict)) {
         error = "--version takes no other options";
     }
     if (!error.empty()) return false;

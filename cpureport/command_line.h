@@ -14,7 +14,8 @@ struct Options {
     Output output = Output::text;
     bool measure_clock = true;
     bool all_processors = false;      // --raw: a section for every logical processor
-    std::vector<std::string> inputs;  // --input: saved dumps instead of the live processor (UTF-8 paths)
+    bool strict = false;              // --input: a file with anything to warn about is refused
+    std::vector<std::string> inputs;  // --input: saved dumps instead of the live processor (UTF-8 paths; "-" is stdin)
 };
 
 // Reads the whole command line before deciding anything, so the order of the

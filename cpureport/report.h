@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clock/tsc_estimate.h"
 #include "cpu_info.h"
@@ -32,8 +33,10 @@ struct Measurement {
 
 // `source` names where the answers came from: "live" or the dump's path.
 std::string text_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock);
-// One line of JSON: a JSON Lines record.
-std::string json_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock);
+// One line of JSON: a JSON Lines record. `warnings` ("LINE: reason") are
+// what reading a dump could not use; the live report has none.
+std::string json_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock,
+                        const std::vector<std::string> &warnings = {});
 
 // A JSON string literal that carries valid UTF-8 as it is. Control
 // characters (C0, DEL, C1) become \u00XX escapes, and so does each byte that

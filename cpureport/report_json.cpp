@@ -90,9 +90,13 @@ std::string json_string(const std::string &text) {
     return out + "\"";
 }
 
-std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock) {
+std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock,
+                        const std::vector<std::string> &warnings) {
     std::ostringstream j;
     j << "{\"source\": " << json_string(source);
+    j << ", \"warnings\": [";
+    for (size_t i = 0; i < warnings.size(); ++i) j << (i ? ", " : "") << json_string(warnings[i]);
+    j << "]";
     j << ", \"vendor\": " << json_string(info.vendor);
     j << ", \"vendor_id\": " << json_string(info.vendor_id);
     j << ", \"brand\": " << json_string(info.brand);

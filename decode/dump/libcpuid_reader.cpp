@@ -79,12 +79,15 @@ bool is_libcpuid_dump_line(std::string_view line) {
 bool read_libcpuid_dump(std::string_view text, DumpSections &sections, DumpError &error) {
     DumpLines lines(text);
     std::bitset<kMaxLeavesPerRange> given[kTableCount];  // indexes met in this section
+    std::size_t section = sections.sections_opened();
     for (std::string_view line; lines.next(line);) {
+        const unsigned at = lines.number();
         if (line.empty() || line.substr(0, 8) == "version=") continue;
         uint32_t number = 0;
         if (section_header(line, number)) {
-            if (!sections.open(number, lines.number(), error)) return false;
-            for (auto &table : given) table.reset();
+            if (!sections.open(number, at, error)) return false;
+            section = sections.sections_opened();
+            for (auto &table_given : given) table_given.reset();
             continue;
         }
         const std::string_view name = entry_name(line);
@@ -93,30 +96,33 @@ bool read_libcpuid_dump(std::string_view text, DumpSections &sections, DumpError
         uint32_t index = 0;
         Registers r;
         if (name.empty() || !entry_values(line, name.size(), index, r)) {
-            return dump_error(error, lines.number(), malformed(line));
+            sections.warn(at, malformed(line));
+            continue;
         }
         if (t == kTableCount) {
-            return dump_error(error, lines.number(), "unknown libcpuid entry: " + quoted_excerpt(line));
+            sections.warn(at, "unknown libcpuid entry: " + quoted_excerpt(line));
+            continue;
         }
         const Table &table = kTables[t];
         if (index >= table.entries) {
-            return dump_error(error, lines.number(),
-                              "index out of range: " + quoted_excerpt(line) + " (" + std::string(table.name) + " has " +
+            sections.warn(at, "index out of range: " + quoted_excerpt(line) + " (" + std::string(table.name) + " has " +
                                   std::to_string(table.entries) + " entries)");
-        }
-        if (given[t][index]) {
-            return dump_error(error, lines.number(),
-                              std::string(table.name) + "[" + std::to_string(index) + "] given twice in one section");
-        }
-        given[t][index] = true;
-        const uint32_t leaf = table.subleaves ? table.leaf : table.leaf + index;
-        const uint32_t subleaf = table.subleaves ? index : 0;
-        if (sections.has(leaf, subleaf)) {
-            // The other table's entry for the same answer: the subleaf entry stands.
-            if (table.subleaves) sections.replace(leaf, subleaf, r);
             continue;
         }
-        if (!sections.add(leaf, subleaf, r, lines.number(), error)) return false;
+        const uint32_t leaf = table.subleaves ? table.leaf : table.leaf + index;
+        const uint32_t subleaf = table.subleaves ? index : 0;
+        if (!given[t][index] && sections.has(leaf, subleaf)) {
+            // The other table's entry for the same answer: the subleaf entry stands.
+            if (table.subleaves) sections.replace(leaf, subleaf, r);
+            given[t][index] = true;
+            continue;
+        }
+        if (!sections.add(leaf, subleaf, r, at, error)) return false;
+        if (sections.sections_opened() != section) {  // leaf 0 began the next processor
+            section = sections.sections_opened();
+            for (auto &table_given : given) table_given.reset();
+        }
+        given[t][index] = true;
     }
     return true;
 }

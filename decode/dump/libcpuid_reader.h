@@ -10,9 +10,9 @@
 // A subleaf entry stands over the plain entry of the same leaf (basic_cpuid[4]
 // and intel_fn4[0] are both leaf 4 subleaf 0).
 //
-// Blank lines and the "version=" line are ignored; any other line that is
-// not an entry or a section header is malformed (libcpuid writes nothing
-// else for x86).
+// Blank lines and the "version=" line are ignored. libcpuid writes nothing
+// else for x86, so any other line, an unknown entry or an index beyond its
+// table is warned about and the rest is read.
 #pragma once
 
 #include <string_view>

@@ -17,10 +17,13 @@ int hex_value(char c) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
+bool is_hex_digit(char c) { return hex_value(c) >= 0; }
+
 bool DumpLines::next(std::string_view &line) {
     if (rest_.empty()) return false;
     const auto end = rest_.find('\n');
     line = rest_.substr(0, end);
+    ended_ = end != std::string_view::npos;
     rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
     while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
     while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);

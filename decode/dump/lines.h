@@ -11,6 +11,7 @@ namespace cpuprobe::decode {
 
 // Blanks around a line's text: spaces and tabs, and the CR of CRLF files.
 bool is_blank(char c);
+bool is_hex_digit(char c);
 
 // The lines of a text in order, each without its end and trimmed of blanks
 // on both sides.
@@ -19,10 +20,12 @@ public:
     explicit DumpLines(std::string_view text) : rest_(text) {}
     bool next(std::string_view &line);
     unsigned number() const { return number_; }  // of the line `next` gave last
+    bool ended() const { return ended_; }        // whether that line had its line end (a cut file's last has none)
 
 private:
     std::string_view rest_;
     unsigned number_ = 0;
+    bool ended_ = false;
 };
 
 // Reads one line left to right; each call consumes what it matched and

@@ -1,9 +1,12 @@
 // Our own dump format, as writer.h writes it:
-//   # comment
-//   [cpu 3]
+//   # machine: dumps/epyc.txt                    (between machines, when several)
+//   [cpu 3: group 0, package 0, core 1]          (or "[cpu 3]"; one per logical processor)
 //   CPUID 00000004.2: 1c004121 01c0003f 0000003f 00000000
-// Blank lines and '#' comments are ignored; any other line that is not one
-// of these two is malformed: we write this format, so nothing else occurs.
+// A header with a placement and no CPUID lines is a processor the operating
+// system listed but the dump could not read. Blank lines and other '#'
+// comments are ignored. We write nothing else, so any other line, a broken
+// CPUID line, text after the registers or a header with nothing under it is
+// warned about, and the rest is read.
 #pragma once
 
 #include <string_view>
@@ -14,7 +17,8 @@ namespace cpuprobe::decode {
 
 bool read_own_dump(std::string_view text, DumpSections &sections, DumpError &error);
 
-// Whether `line` (trimmed) is a CPUID line of this format: it names the format.
+// Whether `line` (trimmed) can only be of this format: a CPUID line whose
+// leaf is followed by ".SUB", a "[cpu N" header, or a "# machine:" line.
 bool is_own_dump_line(std::string_view line);
 
 }  // namespace cpuprobe::decode

@@ -6,6 +6,7 @@
 #include "dump/lines.h"
 #include "dump/own_reader.h"
 #include "dump/register_dump_reader.h"
+#include "dump/register_line.h"
 #include "dump/sections.h"
 
 namespace cpuprobe::decode {
@@ -13,13 +14,37 @@ namespace {
 
 enum class Format { none, own, register_dump, libcpuid };
 
-// Text files hold no control characters but blanks and line ends.
+// A text file holds at most a stray control byte here and there; in more
+// than one byte of 32 (line ends aside) they make it binary data. Random
+// bytes hold one of 9.
+constexpr std::size_t kTextBytesPerControlByte = 32;
+
+bool is_control(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\n' && !is_blank(c)) || u == 0x7F;
+}
+
 bool is_binary(std::string_view text) {
+    std::size_t controls = 0, counted = 0;
     for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && u != '\n' && !is_blank(c)) || u == 0x7F) return true;
+        if (c == '\n' || c == '\r') continue;  // CRLF or LF: the same text
+        ++counted;
+        controls += is_control(c);
     }
-    return false;
+    return controls * kTextBytesPerControlByte > counted;
+}
+
+bool is_padding(char c) { return c == '\0' || c == '\x1A'; }  // NUL, or DOS's end of file (Ctrl-Z)
+
+// Removes what follows the last line of text: blanks and line ends, and the
+// padding some tools and file systems leave; returns how many padding bytes.
+std::size_t strip_padding(std::string_view &text) {
+    std::size_t padding = 0;
+    while (!text.empty() && (is_padding(text.back()) || is_blank(text.back()) || text.back() == '\n')) {
+        padding += is_padding(text.back());
+        text.remove_suffix(1);
+    }
+    return padding;
 }
 
 bool is_empty(std::string_view text) {
@@ -29,12 +54,19 @@ bool is_empty(std::string_view text) {
     return true;
 }
 
+unsigned line_count(std::string_view text) {
+    unsigned lines = 1;
+    for (const char c : text) lines += c == '\n';
+    return lines;
+}
+
 // The format of the first line that can only belong to one.
 Format detect(std::string_view text) {
     DumpLines lines(text);
     for (std::string_view line; lines.next(line);) {
         if (is_own_dump_line(line)) return Format::own;
-        if (is_register_dump_line(line)) return Format::register_dump;
+        RegisterLine answer;
+        if (read_register_line(line, answer) != RegisterLineShape::other) return Format::register_dump;
         if (is_libcpuid_dump_line(line)) return Format::libcpuid;
     }
     return Format::none;
@@ -52,7 +84,7 @@ bool read_format(Format format, std::string_view text, DumpSections &sections, D
 
 }  // namespace
 
-bool read_dump(std::string_view text, MachineDump &out, DumpError &error) {
+bool read_dump_file(std::string_view text, DumpFile &out, DumpError &error) {
     out = {};
     error = {};
     if (text.size() > kMaxDumpBytes) {
@@ -62,13 +94,35 @@ bool read_dump(std::string_view text, MachineDump &out, DumpError &error) {
         return dump_error(error, 0, "UTF-16 text: save the dump as ASCII or UTF-8");
     }
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (is_binary(text)) return dump_error(error, 0, "binary data, not a CPUID dump");
+    const std::string_view whole = text;
+    const std::size_t padding = strip_padding(text);
+    if (is_binary(text) || (padding > 0 && is_empty(text)))
+        return dump_error(error, 0, "binary data, not a CPUID dump");
     if (is_empty(text)) return dump_error(error, 0, "empty file");
 
-    MachineDump dump;
-    DumpSections sections(dump);
-    if (!read_format(detect(text), text, sections, error) || !sections.finish(error)) return false;
-    out = std::move(dump);
+    DumpFile file;
+    DumpSections sections(file);
+    if (!read_format(detect(text), text, sections, error)) return false;
+    if (padding > 0) {
+        std::size_t first = text.size();
+        while (!is_padding(whole[first])) ++first;
+        sections.warn(line_count(whole.substr(0, first)), std::to_string(padding) +
+                                                              (padding == 1 ? " byte" : " bytes") +
+                                                              " of padding (NUL or Ctrl-Z) after the dump");
+    }
+    if (!sections.finish(error)) return false;
+    out = std::move(file);
+    return true;
+}
+
+bool read_dump(std::string_view text, MachineDump &out, DumpError &error) {
+    out = {};
+    DumpFile file;
+    if (!read_dump_file(text, file, error)) return false;
+    if (file.machines.size() > 1) {
+        return dump_error(error, 0, "holds " + std::to_string(file.machines.size()) + " machines, not one");
+    }
+    out = std::move(file.machines.front().dump);
     return true;
 }
 

@@ -1,4 +1,5 @@
-"""Runs cpureport.exe under Wine, from folders the tests lay out."""
+"""Runs cpureport.exe under Wine, from folders the tests lay out, or the
+native cpureport (--native-cpureport) for the suites that apply to both."""
 
 import json
 import os
@@ -10,13 +11,14 @@ import pytest
 
 
 def pytest_addoption(parser):
-    parser.addoption("--bin-dir", required=True, help="folder with cpureport.exe and cpuprobe.dll")
-    parser.addoption("--wine-run", required=True, help="the wine-run.sh wrapper")
-    parser.addoption("--wine-prefix", required=True)
-    parser.addoption("--cc64", required=True, help="C compiler for 64-bit Windows")
-    parser.addoption("--cc32", required=True, help="C compiler for 32-bit Windows")
-    parser.addoption("--project-version", required=True, help="the CMake project version")
+    parser.addoption("--bin-dir", help="folder with cpureport.exe and cpuprobe.dll")
+    parser.addoption("--wine-run", help="the wine-run.sh wrapper")
+    parser.addoption("--wine-prefix")
+    parser.addoption("--cc64", help="C compiler for 64-bit Windows")
+    parser.addoption("--cc32", help="C compiler for 32-bit Windows")
+    parser.addoption("--project-version", help="the CMake project version")
     parser.addoption("--source-dir", required=True)
+    parser.addoption("--native-cpureport", help="the native cpureport: run it instead of cpureport.exe under Wine")
 
 
 def strict_json(text):
@@ -39,18 +41,56 @@ class Wine:
         done.stderr = done.stderr.decode("utf-8").replace("\r", "")
         return done
 
-    def run_to(self, program, args, stdout):
-        """Runs without the wrapper's pipe, so the program writes to `stdout` itself."""
+    def direct(self):
+        """The command and environment that run Wine without the wrapper's pipes."""
         wine = next(p for p in ("/usr/lib/wine/wine64", shutil.which("wine64")) if p and os.access(p, os.X_OK))
         env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         env.pop("DISPLAY", None)
-        return subprocess.run([wine, str(program), *args], stdout=stdout, stderr=subprocess.PIPE,
+        return [wine], env
+
+    def run_to(self, program, args, stdout):
+        """Runs without the wrapper's pipe, so the program writes to `stdout` itself."""
+        command, env = self.direct()
+        return subprocess.run([*command, str(program), *args], stdout=stdout, stderr=subprocess.PIPE,
                               stdin=subprocess.DEVNULL, env=env, timeout=120)
+
+
+class Cpureport:
+    """cpureport as a user runs it, with standard input and output of the
+    test's choosing: cpureport.exe under Wine, or the native build."""
+
+    def __init__(self, config):
+        native = config.getoption("--native-cpureport")
+        self.windows = not native
+        if native:
+            self.command, self.env = [native], None
+        else:
+            wine = Wine(config)
+            exe = Path(config.getoption("--bin-dir")) / "cpureport.exe"
+            wine.run(exe, "--help")  # makes the Wine prefix, once
+            command, self.env = wine.direct()
+            self.command = [*command, str(exe)]
+
+    def run(self, *args, input=None, timeout=120, cwd=None):
+        """Bytes in (standard input, if any), text out, Windows' CRs removed."""
+        done = subprocess.run([*self.command, *map(str, args)], input=input, capture_output=True, timeout=timeout,
+                              cwd=cwd, env=self.env, stdin=None if input is not None else subprocess.DEVNULL)
+        done.stdout = done.stdout.decode("utf-8").replace("\r\n", "\n")
+        done.stderr = done.stderr.decode("utf-8").replace("\r\n", "\n")
+        return done
+
+    def popen(self, *args, **options):
+        return subprocess.Popen([*self.command, *map(str, args)], env=self.env, **options)
 
 
 @pytest.fixture(scope="session")
 def wine(request):
     return Wine(request.config)
+
+
+@pytest.fixture(scope="session")
+def cpureport(request):
+    return Cpureport(request.config)
 
 
 @pytest.fixture(scope="session")

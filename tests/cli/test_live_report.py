@@ -8,7 +8,7 @@ import subprocess
 import pytest
 
 LEAF_LINE = re.compile(r"^CPUID [0-9a-f]{8}\.[0-9a-f]+: [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8}$")
-SECTION_LINE = re.compile(r"^\[cpu (\d+)\]$")
+SECTION_LINE = re.compile(r"^\[cpu (\d+): group (\d+), package (\d+), core (\d+)\]$")
 
 
 @pytest.fixture(scope="module")
@@ -145,13 +145,13 @@ def test_a_saved_live_dump_decodes_as_the_live_report_does(wine, bin_dir, report
     done = wine.run(bin_dir / "cpureport.exe", "--input", dump, "--json")
     assert done.returncode == 0, done.stderr
     saved = json.loads(done.stdout)
-    # What depends on the registers alone is the same; counts come from the
-    # operating system live, and from the APIC IDs in a dump.
-    for key in ("vendor", "brand", "family", "model", "stepping", "hypervisor", "features", "invariant_tsc",
-                "tsc_nominal_mhz", "tsc_nominal_source", "base_mhz", "max_mhz", "bus_mhz", "uarch", "codename"):
-        assert saved[key] == report_json[key], key
-    assert [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in saved["caches"]] == \
-        [(c["level"], c["type"], c["size_kb"], c["ways"], c["line_bytes"]) for c in report_json["caches"]]
+    # The dump keeps every answer and where the operating system put each
+    # processor: only where the report came from and the clock differ.
+    clock = {key for key in report_json if key.startswith("tsc_") and key not in ("tsc_nominal_mhz",
+                                                                                   "tsc_nominal_source")}
+    assert set(saved) == set(report_json)
+    assert {k: v for k, v in saved.items() if k != "source" and k not in clock} == \
+        {k: v for k, v in report_json.items() if k != "source" and k not in clock}
     assert saved["tsc_mhz"] is None and saved["tsc_robust_mhz"] is None
 
 

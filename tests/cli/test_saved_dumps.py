@@ -78,8 +78,9 @@ BAD = [
     ("binary.bin", bytes(range(256)) * 4, None),
     ("malformed.txt", b"# a comment\nCPUID 00000000.0: 0000000d 68747541 444d4163\n", 2),
     ("no-leaf-0.txt", b"[cpu 0]\nCPUID 00000001.0: 00b00f21 40fe0800 fed83203 178bfbff\n", 1),
-    ("absurd-maximum.txt", b"CPUID 00000000.0: ffffffff 68747541 444d4163 69746e65\n", 1),
-    ("huge.txt", b"# padding\n" * 500_000, None),
+    ("two-answers.txt", b"CPUID 00000000.0: 00000001 68747541 444d4163 69746e65\n"
+                        b"CPUID 00000000.0: 00000002 68747541 444d4163 69746e65\n", 2),
+    ("huge.txt", "64 MiB and one byte", None),
 ]
 
 
@@ -90,6 +91,9 @@ def bad_files(tmp_path):
         path = tmp_path / name
         if content == "dir":
             path.mkdir()
+        elif content == "64 MiB and one byte":
+            with open(path, "wb") as huge:
+                huge.truncate((64 << 20) + 1)  # sparse: nothing to write
         elif content is not None:
             path.write_bytes(content)
         paths.append(path)
@@ -100,9 +104,12 @@ def test_each_bad_file_gets_one_line_and_the_good_ones_are_still_reported(wine, 
     good = source_dir / GOOD[0]
     done = wine.run(bin_dir / "cpureport.exe", "--input", bad_files[0], good, *bad_files[1:], "--json")
     assert done.returncode == 3, "some files failed"
-    assert [strict_json(line)["source"] for line in done.stdout.splitlines()] == [str(good)]
+    records = [strict_json(line) for line in done.stdout.splitlines()]
+    assert [r["source"] for r in records] == [str(p) for p in [bad_files[0], good, *bad_files[1:]]]
+    assert [("error" in r) for r in records] == [True, False] + [True] * (len(BAD) - 1), "one JSON line per input"
     errors = done.stderr.splitlines()
     assert len(errors) == len(BAD), done.stderr
-    for error, path, (_, _, line) in zip(errors, bad_files, BAD):
+    for error, record, path, (_, _, line) in zip(errors, records[:1] + records[2:], bad_files, BAD):
         prefix = f"cpureport: {path}:" + (f"{line}:" if line else "")
         assert error.startswith(prefix + " "), (error, prefix)
+        assert error[len(prefix) + 1:] == (record["error"].split(": ", 1)[1] if line else record["error"])

@@ -1,7 +1,8 @@
 // Reading saved dumps: the three formats give the answers of the same
 // processor, each format's section headers and the register-dump subleaf
-// rules, normal text variations, and every kind of bad input refused with
-// its line and a short message.
+// rules, normal text variations, and the corpus of real machines. What a
+// reader warns about and refuses: dump_reader_cases_test.cpp; machines,
+// placements and bounds read back: dump_round_trip_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,10 +41,13 @@ std::string replace_all(std::string text, const std::string &from, const std::st
     return text;
 }
 
-// Leaf 0 of an Intel processor in each format.
+// Leaves 0 and 1 of an Intel processor in each format.
 const std::string kOwnLeaf0 = "CPUID 00000000.0: 0000000d 756e6547 6c65746e 49656e69\n";
 const std::string kRegisterLeaf0 = "CPUID 00000000: 0000000D-756E6547-6C65746E-49656E69\n";
 const std::string kLibcpuidLeaf0 = "basic_cpuid[0]=0000000d 756e6547 6c65746e 49656e69\n";
+const std::string kOwn1 = "CPUID 00000001.0: 000a0671 07080800 fffa3203 1f8bfbff\n";
+const std::string kRegister1 = "CPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFF\n";
+const std::string kLibcpuid1 = "basic_cpuid[1]=000a0671 07080800 fffa3203 1f8bfbff\n";
 
 // ---------------------------------------------------------------------------
 // The fixtures render our own dumps of two processors in the foreign formats:
@@ -55,8 +59,9 @@ const std::string kLibcpuidLeaf0 = "basic_cpuid[0]=0000000d 756e6547 6c65746e 49
 
 bool carried_by_every_format(uint32_t, uint32_t) { return true; }
 
-// Without tags only the leaves that list subleaves in order keep them.
-bool carried_untagged(uint32_t leaf, uint32_t subleaf) { return subleaf == 0 || leaf == 0x4 || leaf == 0xB; }
+// Without tags every subleaf is placed by its leaf's rule; the rendering
+// leaves out leaf 0xD's subleaf 1, as older tools did.
+bool carried_untagged(uint32_t leaf, uint32_t subleaf) { return !(leaf == 0xD && subleaf == 1); }
 
 // libcpuid's tables: 32 basic and 32 extended leaves, and the subleaves of
 // leaves 4 (8), 0xB, 0x12, 0x14 and 0x8000001D (4 each).
@@ -144,7 +149,12 @@ TEST(ReadDump, SectionHeadersOfEveryFormat) {
         {"------[ Logical CPU #{N} ]------", kRegisterLeaf0},
         {"CPUID Registers (CPU #{N}):", kRegisterLeaf0},
         {"CPUID Registers (CPU #{N} Virtual):", kRegisterLeaf0},
+        {"------[ CPUID Registers / Logical CPU #{N} Virtual ]------", kRegisterLeaf0},
+        {"------[ Logical CPU #{N} Virtual ]------", kRegisterLeaf0},
         {"CPU#0{N} AffMask: 0x0000000000000001", kRegisterLeaf0},
+        {"CPU#0{N} AffMask: 0X0000000000000000:0000000000000001 ", kRegisterLeaf0},
+        {"CPU {N}:", kRegisterLeaf0},
+        {"[cpu {N}: group 0, package 1, core 2]", kOwnLeaf0},
         {"_________________ Logical CPU #{N} _________________", kLibcpuidLeaf0},
         {"___ Logical CPU #{N} ___", kLibcpuidLeaf0},
     };
@@ -160,6 +170,17 @@ TEST(ReadDump, SectionHeadersOfEveryFormat) {
         EXPECT_EQ(got.dump.processors[1].number, 12u);
         EXPECT_TRUE(got.dump.processors[1].cpuid.has(0, 0));
     }
+}
+
+// "Group: G Affinity mask: M" names the processor by its bit of the mask.
+TEST(ReadDump, GroupAffinityHeadersNumberByTheMasksBit) {
+    const Read got = read("Group: 0x00 Affinity mask: 0x0000000000000004\n" + kRegisterLeaf0 +
+                          "Group: 0x01 Affinity mask: 0x0000000000000001\n" + kRegisterLeaf0 +
+                          "Group: 0x01 Affinity mask: 0x0000000000000003\n" + kRegisterLeaf0);
+    ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
+    std::vector<unsigned> numbers;
+    for (const auto &p : got.dump.processors) numbers.push_back(p.number);
+    EXPECT_EQ(numbers, (std::vector<unsigned>{2, 64, 65})) << "a mask of two bits names no one processor: the next";
 }
 
 TEST(ReadDump, SectionsAndWhatIsNotOne) {
@@ -183,6 +204,19 @@ TEST(ReadDump, SectionsAndWhatIsNotOne) {
          {0}},
         {"libcpuid version line and blank lines", "version=0.6.4\n\n" + kLibcpuidLeaf0 + "\n", {0}},
         {"our comments", "# made by hand\n[cpu 2]\n# leaf 0 follows\n" + kOwnLeaf0, {2}},
+        // Leaf 0 after other leaves starts the next processor, numbered on.
+        {"processors separated by blank lines only", kRegisterLeaf0 + kRegister1 + "\n" + kRegisterLeaf0 + kRegister1,
+         {0, 1}},
+        {"processors not separated at all", kRegisterLeaf0 + kRegister1 + kRegisterLeaf0 + kRegister1 + kRegisterLeaf0,
+         {0, 1, 2}},
+        {"after a header, numbered on from it", "CPU 4:\n" + kRegisterLeaf0 + kRegister1 + kRegisterLeaf0, {4, 5}},
+        {"our own format run together", kOwnLeaf0 + kOwn1 + kOwnLeaf0, {0, 1}},
+        {"libcpuid's run together", kLibcpuidLeaf0 + kLibcpuid1 + kLibcpuidLeaf0, {0, 1}},
+        {"leaf 0 given twice at the start is one answer", kRegisterLeaf0 + kRegisterLeaf0 + kRegister1, {0}},
+        {"headers with nothing under them are passed over",
+         kRegisterLeaf0 + "------[ CPUID Registers / Logical CPU #1 ]------\n"
+                          "------[ CPUID Registers / Logical CPU #2 ]------\n\n",
+         {0}},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -230,15 +264,43 @@ TEST(ReadDump, SubleavesOfTheRegisterDumpText) {
          "CPUID 8000001D: 00000007-00000000-00000000-00000000\n",
          {{4, 0, true, 1}, {4, 1, true, 2}, {4, 2, true, 4}, {0xB, 0, true, 3}, {0xB, 1, true, 5},
           {0x8000001D, 0, true, 6}, {0x8000001D, 1, true, 7}}},
-        {"untagged repeats of leaf 0xD are unknown subleaves",
-         "CPUID 0000000D: 00000007-00000340-00000340-00000000\n"
+        {"untagged repeats of leaf 0xD: subleaf 1, then the components of XCR0 and IA32_XSS",
+         "CPUID 0000000D: 00000207-00000340-00000340-00000000\n"
+         "CPUID 0000000D: 0000000F-00000350-00000100-00000000\n"
          "CPUID 0000000D: 00000100-00000240-00000000-00000000\n"
-         "CPUID 0000000D: 00000040-00000440-00000000-00000000\n",
-         {{0xD, 0, true, 7}, {0xD, 1, false, 0}, {0xD, 2, false, 0}}},
-        {"untagged repeats of other leaves are unknown too",
+         "CPUID 0000000D: 00000010-00000000-00000001-00000000\n"
+         "CPUID 0000000D: 00000008-00000340-00000000-00000000\n",
+         {{0xD, 0, true, 0x207}, {0xD, 1, true, 0xF}, {0xD, 2, true, 0x100}, {0xD, 8, true, 0x10},
+          {0xD, 9, true, 8}, {0xD, 3, false, 0}}},
+        {"untagged repeats of leaf 0xD: older tools leave subleaf 1 out",
+         "CPUID 0000000D: 00000207-00000340-00000340-00000000\n"
+         "CPUID 0000000D: 00000100-00000240-00000000-00000000\n"
+         "CPUID 0000000D: 00000008-00000340-00000000-00000000\n",
+         {{0xD, 2, true, 0x100}, {0xD, 9, true, 8}, {0xD, 1, false, 0}}},
+        {"untagged repeats of leaf 0xD, cut short: as far as the tool went",
+         "CPUID 0000000D: 00000207-00000340-00000340-00000000\n"
+         "CPUID 0000000D: 0000000F-00000350-00000100-00000000\n",
+         {{0xD, 1, true, 0xF}, {0xD, 2, false, 0}}},
+        {"untagged repeats of a bitmap leaf: the subleaves subleaf 0 names",
+         "CPUID 00000010: 00000000-0000000A-00000000-00000000\n"
+         "CPUID 00000010: 0000000A-00000600-00000004-0000000F\n"
+         "CPUID 00000010: 00000059-00000000-00000004-00000007\n",
+         {{0x10, 1, true, 0xA}, {0x10, 3, true, 0x59}, {0x10, 2, false, 0}}},
+        {"a list longer than the rule names: subleaves in order",
+         "CPUID 0000000F: 00000000-00000000-00000000-00000000\n"
+         "CPUID 0000000F: 00000001-00000000-00000000-00000000\n"
+         "CPUID 0000000F: 00000002-00000000-00000000-00000000\n",
+         {{0xF, 1, true, 1}, {0xF, 2, true, 2}}},
+        {"untagged repeats of other leaves with subleaves list them in order",
          "CPUID 00000007: 00000001-00000000-00000000-00000000\n"
-         "CPUID 00000007: 00000002-00000000-00000000-00000000\n",
-         {{7, 0, true, 1}, {7, 1, false, 0}}},
+         "CPUID 00000007: 00000002-00000000-00000000-00000000\n"
+         "CPUID 00000018: 00000001-00000000-00000000-00000000\n"
+         "CPUID 00000018: 00000003-00000000-00000000-00000000\n",
+         {{7, 0, true, 1}, {7, 1, true, 2}, {0x18, 1, true, 3}}},
+        {"an identical repeat of a leaf without subleaves is one answer",
+         "CPUID 00000002: 00000001-00000000-00000000-00000000\n"
+         "CPUID 00000002: 00000001-00000000-00000000-00000000\n",
+         {{2, 0, true, 1}, {2, 1, false, 0}}},
         {"an untagged repeat after tagged lines counts them",
          "CPUID 00000004: 00000001-00000000-00000000-00000000 [SL 00]\n"
          "CPUID 00000004: 00000002-00000000-00000000-00000000 [SL 01]\n"
@@ -248,6 +310,11 @@ TEST(ReadDump, SubleavesOfTheRegisterDumpText) {
          "CPUID 00000004  \t00000001-00000000-00000000-00000000\n"
          "CPUID 00000004 00000002-00000000-00000000-00000000\n",
          {{4, 0, true, 1}, {4, 1, true, 2}}},
+        {"registers separated by blanks, a blank before the colon",
+         "CPUID 00000004 :00000001 00000000 00000000 00000000\n"
+         "CPUID 00000004 : 00000002\t00000000 00000000 - 00000000\n",
+         {{4, 0, true, 1}, {4, 1, true, 2}}},
+        {"the subleaf as .SUB", "CPUID 00000004.3: 00000003-00000000-00000000-00000000\n", {{4, 3, true, 3}}},
         {"lower-case hex", "CPUID 8000001d: 0000000a-00000000-00000000-00000000 [SL 1f]\n", {{0x8000001D, 0x1F, true, 10}}},
         {"each section counts its own repeats",
          "CPUID 00000004: 00000001-00000000-00000000-00000000\n"
@@ -321,177 +388,6 @@ TEST(ReadDump, NormalTextVariationsReadTheSame) {
             EXPECT_EQ(dump_difference(plain.dump, varied.dump), "");
         }
     }
-}
-
-// ---------------------------------------------------------------------------
-
-struct BadInput {
-    const char *name;
-    std::string text;
-    unsigned line;
-    std::string message;
-};
-
-std::vector<BadInput> bad_inputs() {
-    const std::string own1 = "CPUID 00000001.0: 000a0671 07080800 fffa3203 1f8bfbff\n";
-    const std::string reg1 = "CPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFF\n";
-    const std::string lib1 = "basic_cpuid[1]=000a0671 07080800 fffa3203 1f8bfbff\n";
-    const std::string own_expected = " (expected \"CPUID LEAF.SUB: EAX EBX ECX EDX\" or \"[cpu N]\")";
-    const std::string reg_expected = " (expected \"CPUID LEAF: EAX-EBX-ECX-EDX [SL SUB]\")";
-    const std::string lib_expected = " (expected \"basic_cpuid[N]=EAX EBX ECX EDX\")";
-    return {
-        // The whole file.
-        {"empty", "", 0, "empty file"},
-        {"only blanks", " \r\n\t\n\n", 0, "empty file"},
-        {"only a BOM", "\xEF\xBB\xBF", 0, "empty file"},
-        {"only comments", "# only comments\n\n", 0, "no CPUID lines: not a CPUID dump"},
-        {"prose", "Dear reader,\nthis is a letter.\n", 0, "no CPUID lines: not a CPUID dump"},
-        {"a NUL byte", kOwnLeaf0 + std::string("\0", 1), 0, "binary data, not a CPUID dump"},
-        {"a control character", kOwnLeaf0 + "\x1b[31m\n", 0, "binary data, not a CPUID dump"},
-        {"UTF-16", std::string("\xFF\xFE\x43\0P\0U\0", 8), 0, "UTF-16 text: save the dump as ASCII or UTF-8"},
-
-        // Our own format: nothing but its two kinds of lines.
-        {"own: three registers", "# comment\nCPUID 00000000.0: 1 2 3\n", 2,
-         "not a CPUID or section line: \"CPUID 00000000.0: 1 2 3\"" + own_expected},
-        {"own: a register of seven digits", kOwnLeaf0 + "CPUID 00000001.0: 000a067 07080800 fffa3203 1f8bfbff\n", 2,
-         "not a CPUID or section line: \"CPUID 00000001.0: 000a067 07080800 fffa3...\"" + own_expected},
-        {"own: text after the registers", kOwnLeaf0 + "CPUID 00000001.0: 000a0671 07080800 fffa3203 1f8bfbff x\n", 2,
-         "not a CPUID or section line: \"CPUID 00000001.0: 000a0671 07080800 fffa...\"" + own_expected},
-        {"own: a section named in words", kOwnLeaf0 + "[cpu one]\n", 2,
-         "not a CPUID or section line: \"[cpu one]\"" + own_expected},
-        {"own: a register-dump line among ours", kOwnLeaf0 + reg1, 2,
-         "not a CPUID or section line: \"CPUID 00000001: 000A0671-07080800-FFFA32...\"" + own_expected},
-        {"own: section without leaf 0", kOwnLeaf0 + "[cpu 1]\n" + own1, 2, "section without leaf 0 (cpu 1)"},
-        {"own: first section without leaf 0", own1 + "[cpu 1]\n" + kOwnLeaf0, 1, "section without leaf 0 (cpu 0)"},
-        {"own: an empty last section", kOwnLeaf0 + "[cpu 1]\n", 2, "section without leaf 0 (cpu 1)"},
-        {"own: absurd basic maximum", "CPUID 00000000.0: 00000100 756e6547 6c65746e 49656e69\n", 1,
-         "absurd maximum leaf 0x00000100 reported by leaf 0x00000000"},
-        {"own: absurd extended maximum", kOwnLeaf0 + "CPUID 80000000.0: 8000ffff 00000000 00000000 00000000\n", 2,
-         "absurd maximum leaf 0x8000ffff reported by leaf 0x80000000"},
-        {"own: absurd hypervisor maximum", kOwnLeaf0 + "CPUID 40000000.0: 40000100 00000000 00000000 00000000\n", 2,
-         "absurd maximum leaf 0x40000100 reported by leaf 0x40000000"},
-        {"own: an answer given twice", kOwnLeaf0 + own1 + own1, 3, "CPUID 00000001.0 given twice in one section"},
-
-        // The register-dump text: CPUID lines must parse, other text is commentary.
-        {"register dump: blanks between registers",
-         kRegisterLeaf0 + "CPUID 00000001: 000A0671 07080800 FFFA3203 1F8BFBFF\n", 2,
-         "not a CPUID line: \"CPUID 00000001: 000A0671 07080800 FFFA32...\"" + reg_expected},
-        {"register dump: a bad subleaf tag",
-         kRegisterLeaf0 + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL zz]\n", 2,
-         "not a CPUID line: \"CPUID 00000004: 1C004121-01C0003F-000000...\"" + reg_expected},
-        {"register dump: text stuck to the registers",
-         kRegisterLeaf0 + "CPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFFh\n", 2,
-         "not a CPUID line: \"CPUID 00000001: 000A0671-07080800-FFFA32...\"" + reg_expected},
-        {"register dump: a missing register",
-         "junk\n" + kRegisterLeaf0 + "CPUID 00000001: 000A0671-07080800-FFFA3203\n", 3,
-         "not a CPUID line: \"CPUID 00000001: 000A0671-07080800-FFFA32...\"" + reg_expected},
-        {"register dump: leaf 0 again without a header", kRegisterLeaf0 + reg1 + kRegisterLeaf0, 3,
-         "leaf 0 again in one section: a section header is missing"},
-        {"register dump: section without leaf 0",
-         "CPUID Registers (CPU #1):\n" + kRegisterLeaf0 + "CPUID Registers (CPU #2):\n" + reg1, 3,
-         "section without leaf 0 (cpu 2)"},
-        {"register dump: a tagged answer twice",
-         kRegisterLeaf0 + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 01]\n"
-                          "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 01]\n",
-         3, "CPUID 00000004.1 given twice in one section"},
-        {"register dump: absurd maximum",
-         "------[ Logical CPU #0 ]------\nCPUID 00000000: 12345678-756E6547-6C65746E-49656E69\n", 2,
-         "absurd maximum leaf 0x12345678 reported by leaf 0x00000000"},
-
-        // libcpuid's raw format: entries, the version line and headers only.
-        {"libcpuid: three registers", kLibcpuidLeaf0 + "basic_cpuid[1]=000a0671 07080800 fffa3203\n", 2,
-         "not a libcpuid entry: \"basic_cpuid[1]=000a0671 07080800 fffa320...\"" + lib_expected},
-        {"libcpuid: a line of something else", kLibcpuidLeaf0 + "Logical CPU 1\n", 2,
-         "not a libcpuid entry: \"Logical CPU 1\"" + lib_expected},
-        {"libcpuid: an unknown entry", kLibcpuidLeaf0 + "intel_fn7[0]=00000000 00000000 00000000 00000000\n", 2,
-         "unknown libcpuid entry: \"intel_fn7[0]=00000000 00000000 00000000 ...\""},
-        {"libcpuid: an index out of range", kLibcpuidLeaf0 + "ext_cpuid[256]=00000000 00000000 00000000 00000000\n", 2,
-         "index out of range: \"ext_cpuid[256]=00000000 00000000 0000000...\" (ext_cpuid has 256 entries)"},
-        {"libcpuid: a subleaf index out of range",
-         kLibcpuidLeaf0 + "intel_fn4[64]=00000000 00000000 00000000 00000000\n", 2,
-         "index out of range: \"intel_fn4[64]=00000000 00000000 00000000...\" (intel_fn4 has 64 entries)"},
-        {"libcpuid: an entry given twice", kLibcpuidLeaf0 + lib1 + lib1, 3,
-         "basic_cpuid[1] given twice in one section"},
-        {"libcpuid: section without leaf 0",
-         kLibcpuidLeaf0 + "\n_________________ Logical CPU #1 _________________\n" + lib1, 3,
-         "section without leaf 0 (cpu 1)"},
-        {"libcpuid: absurd maximum", "basic_cpuid[0]=00001000 756e6547 6c65746e 49656e69\n", 1,
-         "absurd maximum leaf 0x00001000 reported by leaf 0x00000000"},
-
-        // What a message quotes of a line is short and printable.
-        {"a long line of other characters", kOwnLeaf0 + "\xC3\xA9t\xC3\xA9 " + std::string(5000, 'x') + "\n", 2,
-         "not a CPUID or section line: \"??t?? " + std::string(34, 'x') + "...\"" + own_expected},
-    };
-}
-
-TEST(ReadDump, RejectsBadInputSayingWhereAndWhy) {
-    for (const BadInput &bad : bad_inputs()) {
-        SCOPED_TRACE(bad.name);
-        const Read got = read(bad.text);
-        ASSERT_FALSE(got.ok);
-        EXPECT_EQ(got.error.line, bad.line);
-        EXPECT_EQ(got.error.message, bad.message);
-        EXPECT_TRUE(got.dump.processors.empty()) << "nothing of a refused file is kept";
-    }
-}
-
-// The CLI prints the message after the file's name on one line.
-TEST(ReadDump, MessagesAreOneShortPrintableLine) {
-    for (const BadInput &bad : bad_inputs()) {
-        SCOPED_TRACE(bad.name);
-        const Read got = read(bad.text);
-        const std::string &m = got.error.message;
-        ASSERT_FALSE(m.empty());
-        EXPECT_LE(m.size(), 160u);
-        EXPECT_NE(m.back(), '.');
-        for (const char c : m) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(static_cast<unsigned char>(c));
-    }
-}
-
-// ---------------------------------------------------------------------------
-
-TEST(ReadDump, FileSizeIsBounded) {
-    std::string text = kOwnLeaf0 + "#";
-    text += std::string(cpuprobe::decode::kMaxDumpBytes - text.size() - 1, '-') + "\n";
-    ASSERT_EQ(text.size(), cpuprobe::decode::kMaxDumpBytes);
-    EXPECT_TRUE(read(text).ok);
-
-    const Read over = read(text + "\n");
-    EXPECT_FALSE(over.ok);
-    EXPECT_EQ(over.error.line, 0u);
-    EXPECT_EQ(over.error.message, "over 4 MiB: too large for a CPUID dump");
-}
-
-TEST(ReadDump, SectionsAreBounded) {
-    std::string text;
-    for (std::size_t cpu = 0; cpu < cpuprobe::decode::kMaxDumpSections; ++cpu) {
-        text += "[cpu " + std::to_string(cpu) + "]\n" + kOwnLeaf0;
-    }
-    const Read full = read(text);
-    ASSERT_TRUE(full.ok) << full.error.message;
-    EXPECT_EQ(full.dump.processors.size(), cpuprobe::decode::kMaxDumpSections);
-
-    const Read over = read(text + "[cpu 99999]\n" + kOwnLeaf0);
-    EXPECT_FALSE(over.ok);
-    EXPECT_EQ(over.error.line, 2 * cpuprobe::decode::kMaxDumpSections + 1);
-    EXPECT_EQ(over.error.message, "more than 8192 sections");
-}
-
-TEST(ReadDump, AnswersOfOneSectionAreBounded) {
-    std::string text = kOwnLeaf0;
-    char line[80];
-    for (uint32_t sub = 1; sub < cpuprobe::decode::kMaxSectionAnswers; ++sub) {
-        std::snprintf(line, sizeof(line), "CPUID 00000004.%x: 00000000 00000000 00000000 00000000\n", sub);
-        text += line;
-    }
-    const Read full = read(text);
-    ASSERT_TRUE(full.ok) << full.error.message;
-    EXPECT_EQ(full.dump.processors.front().cpuid.answers().size(), cpuprobe::decode::kMaxSectionAnswers);
-
-    const Read over = read(text + "CPUID 00000005.0: 00000000 00000000 00000000 00000000\n");
-    EXPECT_FALSE(over.ok);
-    EXPECT_EQ(over.error.line, cpuprobe::decode::kMaxSectionAnswers + 1);
-    EXPECT_EQ(over.error.message, "more than 4096 answers in one section");
 }
 
 // ---------------------------------------------------------------------------

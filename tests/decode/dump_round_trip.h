@@ -1,6 +1,6 @@
-// A dump written back in our own format, and the comparison of two dumps:
-// what the reader tests and the fuzzer use to show that whatever reads comes
-// back the same.
+// A dump written back in our own format, as cpureport --raw writes it, and
+// the comparison of two dumps: what the reader tests and the fuzzer use to
+// show that whatever reads comes back the same.
 #pragma once
 
 #include <string>
@@ -10,20 +10,24 @@
 
 namespace cpuprobe_test {
 
-// Every answer of every section, each section under its own number.
-inline std::string write_own_dump(const cpuprobe::decode::MachineDump &dump) {
+// Every machine of a file, each after its machine line when there are several.
+inline std::string write_own_dump(const cpuprobe::decode::DumpFile &file) {
     std::string text;
-    for (const auto &processor : dump.processors) {
-        text += cpuprobe::decode::format_section_line(processor.number) + "\n";
-        for (const auto &[key, registers] : processor.cpuid.answers()) {
-            text += cpuprobe::decode::format_leaf_line({key.first, key.second, registers}) + "\n";
+    for (const auto &machine : file.machines) {
+        if (file.machines.size() > 1 || !machine.name.empty()) {
+            text += cpuprobe::decode::format_machine_line(machine.name) + "\n";
         }
+        text += cpuprobe::decode::format_machine(machine.dump);
     }
     return text;
 }
 
-// Empty when both hold the same sections with the same answers; otherwise
-// the first difference.
+inline std::string write_own_dump(const cpuprobe::decode::MachineDump &dump) {
+    return cpuprobe::decode::format_machine(dump);
+}
+
+// Empty when both hold the same sections, numbered and placed alike, with
+// the same answers; otherwise the first difference.
 inline std::string dump_difference(const cpuprobe::decode::MachineDump &a, const cpuprobe::decode::MachineDump &b) {
     if (a.processors.size() != b.processors.size()) {
         return std::to_string(a.processors.size()) + " sections against " + std::to_string(b.processors.size());
@@ -32,7 +36,29 @@ inline std::string dump_difference(const cpuprobe::decode::MachineDump &a, const
         const auto &x = a.processors[i];
         const auto &y = b.processors[i];
         if (x.number != y.number) return "section " + std::to_string(i) + " is numbered differently";
+        if (x.placement.has_value() != y.placement.has_value() ||
+            (x.placement && (x.placement->group != y.placement->group || x.placement->package != y.placement->package ||
+                             x.placement->core != y.placement->core))) {
+            return "section " + std::to_string(i) + " is placed differently";
+        }
         if (x.cpuid.answers() != y.cpuid.answers()) return "section " + std::to_string(i) + " answers differently";
+    }
+    return {};
+}
+
+// The same for every machine of two files, and their names as the writer
+// writes them.
+inline std::string dump_difference(const cpuprobe::decode::DumpFile &a, const cpuprobe::decode::DumpFile &b) {
+    if (a.machines.size() != b.machines.size()) {
+        return std::to_string(a.machines.size()) + " machines against " + std::to_string(b.machines.size());
+    }
+    for (std::size_t m = 0; m < a.machines.size(); ++m) {
+        using cpuprobe::decode::format_machine_line;
+        if (format_machine_line(a.machines[m].name) != format_machine_line(b.machines[m].name)) {
+            return "machine " + std::to_string(m) + " is named differently";
+        }
+        const std::string difference = dump_difference(a.machines[m].dump, b.machines[m].dump);
+        if (!difference.empty()) return "machine " + std::to_string(m) + ": " + difference;
     }
     return {};
 }

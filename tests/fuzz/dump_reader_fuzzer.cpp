@@ -1,7 +1,8 @@
-// libFuzzer target: any bytes into read_dump, with an oracle beyond "no
-// crash". What reads stays within the documented bounds and reads back the
-// same from our own format; what is refused is refused whole, with one short
-// printable line; CRLF line ends and a BOM change nothing.
+// libFuzzer target: any bytes into read_dump_file, with an oracle beyond "no
+// crash". What reads stays within the documented bounds, says what it could
+// not use in short printable warnings, and reads back the same from our own
+// format without new warnings; what is refused is refused whole, with one
+// short printable line; CRLF line ends and a BOM change nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +15,7 @@
 namespace {
 
 using cpuprobe::decode::DumpError;
-using cpuprobe::decode::MachineDump;
+using cpuprobe::decode::DumpFile;
 
 void require(bool condition, const char *what, const std::string &detail = {}) {
     if (condition) return;
@@ -23,7 +24,7 @@ void require(bool condition, const char *what, const std::string &detail = {}) {
 }
 
 bool one_short_printable_line(const std::string &message) {
-    if (message.empty() || message.size() > 160 || message.back() == '.') return false;
+    if (message.empty() || message.size() > 180 || message.back() == '.') return false;
     for (const char c : message) {
         if (c < 0x20 || c >= 0x7F) return false;
     }
@@ -50,44 +51,82 @@ bool starts_with_bom(const std::string &text) {
     return text.substr(0, 3) == "\xEF\xBB\xBF" || two == "\xFF\xFE" || two == "\xFE\xFF";
 }
 
+// Every warning of a file as "LINE: message", in order.
+std::string warnings_of(const DumpFile &file) {
+    std::string all;
+    for (const auto &machine : file.machines) {
+        for (const auto &w : machine.warnings) all += std::to_string(w.line) + ": " + w.message + "\n";
+    }
+    return all;
+}
+
+void check_read(const std::string &text, const DumpFile &file) {
+    require(!file.machines.empty(), "a file read without machines");
+    std::size_t sections = 0, warnings = 0;
+    for (const auto &machine : file.machines) {
+        bool any_read = false;
+        for (const auto &processor : machine.dump.processors) {
+            ++sections;
+            require(processor.cpuid.answers().size() <= cpuprobe::decode::kMaxSectionAnswers, "too many answers");
+            if (processor.cpuid.empty()) {
+                require(processor.placement.has_value(), "an empty section without a placement");
+            } else {
+                require(processor.cpuid.has(0, 0), "a section without leaf 0");
+                any_read = true;
+            }
+        }
+        require(any_read, "a machine with no processor read");
+        for (const auto &w : machine.warnings) {
+            ++warnings;
+            require(one_short_printable_line(w.message), "warning is not one short printable line:", w.message);
+            require(w.line <= line_count(text), "warning names a line past the end");
+        }
+    }
+    require(sections <= cpuprobe::decode::kMaxDumpSections, "too many sections");
+    require(warnings <= cpuprobe::decode::kMaxDumpWarnings + 1, "too many warnings");
+
+    const std::string own = cpuprobe_test::write_own_dump(file);
+    if (own.size() > cpuprobe::decode::kMaxDumpBytes) return;
+    DumpFile again;
+    DumpError again_error;
+    require(cpuprobe::decode::read_dump_file(own, again, again_error),
+            "our own format did not read back:", again_error.message);
+    const std::string difference = cpuprobe_test::dump_difference(file, again);
+    require(difference.empty(), "read back differently:", difference);
+    for (const auto &machine : again.machines) {
+        for (const auto &w : machine.warnings) {
+            // The registers are the same, and so is what they say of themselves.
+            require(w.message.find("reports the highest leaf") != std::string::npos,
+                    "our own format read back with a warning:", w.message);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
-    MachineDump dump;
+    DumpFile file;
     DumpError error;
-    const bool ok = cpuprobe::decode::read_dump(text, dump, error);
+    const bool ok = cpuprobe::decode::read_dump_file(text, file, error);
 
     if (!ok) {
-        require(dump.processors.empty(), "a refused dump kept sections");
+        require(file.machines.empty(), "a refused dump kept machines");
         require(one_short_printable_line(error.message), "message is not one short printable line:", error.message);
         require(error.line <= line_count(text), "error names a line past the end");
     } else {
-        require(!dump.processors.empty(), "a dump read without sections");
-        require(dump.processors.size() <= cpuprobe::decode::kMaxDumpSections, "too many sections");
-        for (const auto &processor : dump.processors) {
-            require(processor.cpuid.answers().size() <= cpuprobe::decode::kMaxSectionAnswers, "too many answers");
-            require(processor.cpuid.has(0, 0), "a section without leaf 0");
-        }
-        const std::string own = cpuprobe_test::write_own_dump(dump);
-        if (own.size() <= cpuprobe::decode::kMaxDumpBytes) {
-            MachineDump again;
-            DumpError again_error;
-            require(cpuprobe::decode::read_dump(own, again, again_error),
-                    "our own format did not read back:", again_error.message);
-            const std::string difference = cpuprobe_test::dump_difference(dump, again);
-            require(difference.empty(), "read back differently:", difference);
-        }
+        check_read(text, file);
     }
 
     const std::string varied = with_crlf_and_bom(text);
     if (!starts_with_bom(text) && varied.size() <= cpuprobe::decode::kMaxDumpBytes) {
-        MachineDump dump2;
+        DumpFile file2;
         DumpError error2;
-        require(cpuprobe::decode::read_dump(varied, dump2, error2) == ok, "CRLF and a BOM changed the verdict");
+        require(cpuprobe::decode::read_dump_file(varied, file2, error2) == ok, "CRLF and a BOM changed the verdict");
         require(error2.line == error.line && error2.message == error.message,
                 "CRLF and a BOM changed the error:", error2.message);
-        require(cpuprobe_test::dump_difference(dump, dump2).empty(), "CRLF and a BOM changed the answers");
+        require(cpuprobe_test::dump_difference(file, file2).empty(), "CRLF and a BOM changed the answers");
+        require(warnings_of(file) == warnings_of(file2), "CRLF and a BOM changed the warnings:", warnings_of(file2));
     }
     return 0;
 }

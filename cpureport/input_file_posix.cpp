@@ -1,0 +1,90 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "dump/machine_dump.h"
+#include "input_file.h"
+
+namespace cpureport {
+namespace {
+
+// One byte past the largest dump: enough for read_dump_file to refuse a
+// larger file, without reading all of it.
+constexpr std::size_t kReadLimit = cpuprobe::decode::kMaxDumpBytes + 1;
+// What is read at a time where the size is not known beforehand.
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string system_error(int code) { return std::string("cannot read: ") + std::strerror(code); }
+
+// Reads a file of `known` size into a buffer of that size (at most
+// kReadLimit), with no wait for an end the size already tells; a stream of
+// unknown size (standard input, or a file whose size the system does not
+// give, as in /proc) to its end or kReadLimit.
+bool read_all(int fd, std::optional<std::size_t> known, std::string &text, std::string &error) {
+    const std::size_t target = known ? std::min(*known, kReadLimit) : kReadLimit;
+    text.assign(known ? target : kChunk, '\0');
+    std::size_t got = 0;
+    while (got < target) {
+        if (got == text.size()) text.resize(std::min(got + kChunk, target));
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = system_error(errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return true;
+}
+
+// Why a file of this type cannot hold a dump; empty for a regular file.
+std::string refusal(mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return "cannot read: it is a folder";
+    if (S_ISFIFO(mode) || S_ISSOCK(mode)) return "cannot read: a pipe, not a file (give standard input as -)";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "cannot read: a device, not a file";
+    return "cannot read: not a regular file";
+}
+
+}  // namespace
+
+bool read_input_file(const std::string &path, std::string &text, std::string &error) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        error = system_error(errno);
+        return false;
+    }
+    error = refusal(status.st_mode);
+    if (!error.empty()) return false;
+    // Non-blocking, so that a FIFO put in the file's place since cannot hold the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = system_error(errno);
+        return false;
+    }
+    bool ok = ::fstat(fd, &status) == 0;
+    error = ok ? refusal(status.st_mode) : system_error(errno);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    ok = error.empty() && read_all(fd, size > 0 ? std::optional<std::size_t>(size) : std::nullopt, text, error);
+    ::close(fd);
+    return ok;
+}
+
+bool read_standard_input(std::string &text, std::string &error) {
+    return read_all(STDIN_FILENO, std::nullopt, text, error);
+}
+
+std::vector<Input> expand_inputs(const std::vector<std::string> &arguments) {
+    std::vector<Input> inputs;
+    for (const std::string &path : arguments) inputs.push_back({path, {}});
+    return inputs;
+}
+
+}  // namespace cpureport

@@ -1,0 +1,201 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "dump/machine_dump.h"
+#include "input_file.h"
+#include "system_message.h"
+#include "text.h"
+
+namespace cpureport {
+namespace {
+
+using cpuprobe::win32::to_utf16;
+using cpuprobe::win32::to_utf8;
+
+// One byte past the largest dump: enough for read_dump_file to refuse a
+// larger file, without reading all of it.
+constexpr std::size_t kReadLimit = cpuprobe::decode::kMaxDumpBytes + 1;
+// What is read at a time where the size is not known beforehand.
+constexpr std::size_t kChunk = 64 * 1024;
+
+bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// The last part of a path: what follows its last '\', '/' or drive colon.
+std::string last_part(const std::string &path) {
+    std::size_t start = path.size();
+    while (start > 0 && !is_separator(path[start - 1])) --start;
+    return path.substr(start);
+}
+
+std::string upper_ascii(std::string text) {
+    for (char &c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return text;
+}
+
+// Windows reserves these names in every folder, with any extension and
+// trailing blanks: "aux.txt" opens the auxiliary device, and reading COM1
+// waits for a serial line.
+bool reserved_device_name(const std::string &path) {
+    std::string base = upper_ascii(last_part(path));
+    base = base.substr(0, base.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static const char *const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char *name : kNames) {
+        if (base == name) return true;
+    }
+    // COM1-COM9 and LPT1-LPT9, and their superscript forms ¹ ² ³ in UTF-8.
+    const std::string port = base.substr(0, 3);
+    if (port != "COM" && port != "LPT") return false;
+    const std::string digit = base.substr(3);
+    return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+           digit == "\xC2\xB3";
+}
+
+// \\.\ and \\?\GLOBALROOT paths name devices and pipes directly.
+bool device_namespace(const std::string &path) {
+    const std::string prefix = path.substr(0, 4);
+    return prefix == "\\\\.\\" || prefix == "//./" || upper_ascii(path.substr(0, 14)) == "\\\\?\\GLOBALROOT";
+}
+
+std::string system_error(DWORD code, const std::string &path) {
+    return "cannot read: " + cpuprobe::win32::system_message(code, path);
+}
+
+// Reads a file of `known` size into a buffer of that size (at most
+// kReadLimit), with no wait for an end the size already tells; a stream of
+// unknown size to its end or kReadLimit.
+bool read_handle(HANDLE file, std::optional<std::size_t> known, std::string &text, std::string &error,
+                 const std::string &path) {
+    const std::size_t target = known ? std::min(*known, kReadLimit) : kReadLimit;
+    text.assign(known ? target : kChunk, '\0');
+    std::size_t got = 0;
+    while (got < target) {
+        if (got == text.size()) text.resize(std::min(got + kChunk, target));
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(text.size() - got, 1u << 30));
+        if (!ReadFile(file, text.data() + got, want, &n, nullptr)) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;  // the writer is done
+            error = system_error(code, path);
+            return false;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    text.resize(got);
+    return true;
+}
+
+// A plain '*' and '?' match, case-insensitive in ASCII as Windows file
+// names are. FindFirstFile also matches 8.3 short names: "*.txt" finds
+// "notes.txtx" by its short name NOTES~1.TXT, which the user did not mean.
+bool matches(const char *pattern, const char *name) {
+    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    const char *star = nullptr, *resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || (*pattern && fold(*pattern) == fold(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
+}
+
+bool less_by_name(const std::string &a, const std::string &b) {
+    const std::wstring wa = to_utf16(a), wb = to_utf16(b);
+    const int order =
+        CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()), TRUE);
+    return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
+}
+
+void expand(const std::string &argument, std::vector<Input> &inputs) {
+    const std::string name = last_part(argument);
+    const std::string folder = argument.substr(0, argument.size() - name.size());
+    if (folder.find_first_of("*?") != std::string::npos) {
+        inputs.push_back({argument, "wildcards are expanded in the file name only, not in folders"});
+        return;
+    }
+    std::vector<std::string> found;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search =
+        FindFirstFileExW(to_utf16(argument).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string match = to_utf8(entry.cFileName);
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && matches(name.c_str(), match.c_str())) {
+                found.push_back(match);
+            }
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    if (found.empty()) {
+        inputs.push_back({argument, "no file matches"});
+        return;
+    }
+    std::sort(found.begin(), found.end(), less_by_name);
+    for (const std::string &match : found) inputs.push_back({folder + match, {}});
+}
+
+}  // namespace
+
+bool read_input_file(const std::string &path, std::string &text, std::string &error) {
+    if (reserved_device_name(path) || device_namespace(path)) {
+        error = "cannot read: \"" + last_part(path) + "\" names a device on Windows, not a file";
+        return false;
+    }
+    const std::wstring wide = to_utf16(path);
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());  // a folder cannot be opened as a file
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        error = folder ? "cannot read: it is a folder" : system_error(code, path);
+        return false;
+    }
+    bool ok = false;
+    LARGE_INTEGER size{};
+    switch (GetFileType(file)) {
+        case FILE_TYPE_DISK:
+            ok = GetFileSizeEx(file, &size) != 0;
+            if (!ok) error = system_error(GetLastError(), path);
+            ok = ok && read_handle(file, static_cast<std::size_t>(std::min<LONGLONG>(size.QuadPart, kReadLimit)), text,
+                                   error, path);
+            break;
+        case FILE_TYPE_PIPE: error = "cannot read: a pipe, not a file (give standard input as -)"; break;
+        case FILE_TYPE_CHAR: error = "cannot read: a device, not a file"; break;
+        default: error = "cannot read: not a file"; break;
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// The bytes as they are, read from the handle: no CRLF translation, no end at Ctrl-Z.
+bool read_standard_input(std::string &text, std::string &error) {
+    return read_handle(GetStdHandle(STD_INPUT_HANDLE), std::nullopt, text, error, "standard input");
+}
+
+std::vector<Input> expand_inputs(const std::vector<std::string> &arguments) {
+    std::vector<Input> inputs;
+    for (const std::string &argument : arguments) {
+        if (argument.find_first_of("*?") == std::string::npos) {
+            inputs.push_back({argument, {}});
+        } else {
+            expand(argument, inputs);
+        }
+    }
+    return inputs;
+}
+
+}  // namespace cpureport

@@ -1,0 +1,115 @@
+#include "input_report.h"
+
+#include <cstdio>
+#include <string>
+
+#include "decode.h"
+#include "dump/reader.h"
+#include "dump/writer.h"
+#include "output.h"
+#include "report.h"
+
+namespace cpureport {
+namespace {
+
+using cpuprobe::decode::DumpedMachine;
+using cpuprobe::decode::DumpFile;
+
+// "12: reason", or the reason alone where it is not on one line.
+std::string with_line(unsigned line, const std::string &message) {
+    return line ? std::to_string(line) + ": " + message : message;
+}
+
+// "dump.txt:12:", or "dump.txt:" where it is not on one line.
+std::string where(const std::string &path, unsigned line) {
+    return path + ":" + (line ? std::to_string(line) + ":" : std::string());
+}
+
+enum class Outcome { reported, refused, cannot_write };
+
+class Reporter {
+public:
+    Reporter(const Options &options, std::size_t inputs) : options_(options), inputs_(inputs) {}
+
+    Outcome report(const Input &input) {
+        DumpFile file;
+        {
+            std::string text, error;
+            const bool read =
+                input.error.empty() && (input.path == kStandardInput ? read_standard_input(text, error)
+                                                                     : read_input_file(input.path, text, error));
+            if (!read) return refuse(input.path, 0, input.error.empty() ? error : input.error);
+            cpuprobe::decode::DumpError fault;
+            if (!cpuprobe::decode::read_dump_file(text, file, fault)) {
+                return refuse(input.path, fault.line, fault.message);
+            }
+        }  // the text is let go before the reports are made
+        if (options_.strict) {
+            for (const DumpedMachine &machine : file.machines) {
+                if (!machine.warnings.empty()) {
+                    return refuse(input.path, machine.warnings.front().line, machine.warnings.front().message);
+                }
+            }
+        }
+        for (const DumpedMachine &machine : file.machines) {
+            for (const auto &warning : machine.warnings) {
+                complain(where(input.path, warning.line) + " warning: " + warning.message);
+            }
+        }
+        for (const DumpedMachine &machine : file.machines) {
+            if (!write_output(render(input.path, machine, file.machines.size()))) return Outcome::cannot_write;
+        }
+        return Outcome::reported;
+    }
+
+private:
+    Outcome refuse(const std::string &path, unsigned line, const std::string &message) {
+        complain(where(path, line) + " " + message);
+        if (options_.output != Output::json) return Outcome::refused;
+        const std::string record =
+            "{\"source\": " + json_string(path) + ", \"error\": " + json_string(with_line(line, message)) + "}\n";
+        return write_output(record) ? Outcome::refused : Outcome::cannot_write;
+    }
+
+    std::string render(const std::string &path, const DumpedMachine &machine, std::size_t machines) {
+        if (options_.output == Output::raw) {
+            // Machine lines wherever the output holds several machines, so
+            // that it reads back as the same machines.
+            const bool named = inputs_ > 1 || machines > 1 || !machine.name.empty();
+            const std::string name = machine.name.empty() ? path : machine.name;
+            return (named ? cpuprobe::decode::format_machine_line(name) + "\n" : std::string()) +
+                   cpuprobe::decode::format_machine(machine.dump);
+        }
+        const std::string source = machine.name.empty() ? path : path + " (" + machine.name + ")";
+        const cpuprobe::decode::CpuInfo info = cpuprobe::decode::decode(machine.dump);
+        if (options_.output == Output::json) {
+            std::vector<std::string> warnings;
+            for (const auto &w : machine.warnings) warnings.push_back(with_line(w.line, w.message));
+            return json_report(source, info, {}, warnings);
+        }
+        const std::string separator = reported_any_ ? "\n" : "";
+        reported_any_ = true;
+        return separator + text_report(source, info, {});
+    }
+
+    const Options &options_;
+    std::size_t inputs_;
+    bool reported_any_ = false;
+};
+
+}  // namespace
+
+int report_inputs(const Options &options, const std::vector<Input> &inputs) {
+    Reporter reporter(options, inputs.size());
+    bool any_refused = false;
+    for (const Input &input : inputs) {
+        switch (reporter.report(input)) {
+            case Outcome::reported: break;
+            case Outcome::refused: any_refused = true; break;
+            case Outcome::cannot_write: return kExitCannotWrite;
+        }
+    }
+    return any_refused ? kExitSomeInputsFailed : 0;
+}
+
+}  // namespace cpureport
