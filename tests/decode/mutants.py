@@ -16,14 +16,17 @@ comments, strings and preprocessor lines, and makes one broken variant
 A binary operator counts only with a blank on each side, as clang-format
 writes every binary operator and no template bracket, pointer or reference.
 
-It samples N sites with a seed (or takes --all), and for each mutant edits a
-private copy of the tree (one per job, each with its own build directory: a
-plain g++ build, no sanitizers and so no fuzzer), rebuilds the native test
-programs (cpuprobe_decode_tests, cpureport_cli_tests) and runs them with a
-timeout. Each mutant ends KILLED (by the tests named), SURVIVED (a hole in
-the tests, or an equivalent mutant: see mutants_equivalent.txt), or
-STILLBORN (it does not build, which proves nothing). A developer tool: no
-everyday or CI run calls it.
+It samples N sites with a seed (by a hash of each site's file, line text and
+mutant, so that runs before and after a change pick the same sites), or
+takes --all, and for each mutant edits a private copy of the tree (one per
+job, each with its own build directory: a plain g++ build, no sanitizers and
+so no fuzzer, with libstdc++'s assertions so that reading an empty optional
+crashes), rebuilds the native test programs (cpuprobe_decode_tests,
+cpureport_cli_tests) and runs them with a timeout. Each mutant ends KILLED
+(by the tests named, or a crash or timeout in the test named), SURVIVED (a
+hole in the tests, or an equivalent mutant: mutants_equivalent.txt says
+why), or STILLBORN (it does not build, which proves nothing). A developer
+tool: no everyday or CI run calls it.
 
 Usage:
   tests/decode/mutants.py [-n N] [--seed S] [--all] [--file GLOB]... [--skip GLOB]... [--jobs J]
@@ -38,9 +41,9 @@ unmutated tree does not build or pass its tests.
 import argparse
 import concurrent.futures
 import fnmatch
+import hashlib
 import os
 import queue
-import random
 import re
 import shutil
 import subprocess
@@ -154,6 +157,7 @@ class Mutant:
     operator: str   # relational, logical, arithmetic, shift, constant, boolean, negation
     original: str
     replacement: str
+    site: str       # the source line, trimmed, the replaced text in [[ ]]: what the equivalents list names
 
     @property
     def name(self):
@@ -210,7 +214,10 @@ def sites_in(path, text):
     def add(token, operator, replacement, start=None, end=None):
         start = token.start if start is None else start
         end = token.end if end is None else end
-        found.append(Mutant(path, start, end, line_of(start), operator, text[start:end], replacement))
+        line_start = text.rfind("\n", 0, start) + 1
+        line_end = text.find("\n", end)
+        site = (text[line_start:start] + "[[" + text[start:end] + "]]" + text[end:line_end]).strip()
+        found.append(Mutant(path, start, end, line_of(start), operator, text[start:end], replacement, site))
 
     shift_amounts = set()
     for k, t in enumerate(toks):
@@ -224,6 +231,8 @@ def sites_in(path, text):
             elif t.text in LOGICAL:
                 add(t, "logical", LOGICAL[t.text])
             elif t.text in ARITHMETIC:
+                if t.text in "+-" and '"' in (text[t.start - 2:t.start - 1], text[t.end + 1:t.end + 2]):
+                    continue  # joins strings: the other operator does not build
                 add(t, "arithmetic", ARITHMETIC[t.text])
             elif t.text in SHIFTS and after is not None:
                 value = integer_value(after.text) if after.kind == "number" else None
@@ -241,6 +250,20 @@ def sites_in(path, text):
             if value is not None:
                 add(t, "constant", changed_literal(t.text, bumped(value[0])))
     return found
+
+
+def sample(sites, n, seed):
+    """n sites chosen by a hash of the seed and what each site is, not where:
+    a change elsewhere in decode/ leaves the choice of the others alone, so
+    runs before and after a change compare."""
+    seen = {}
+
+    def key(m):
+        text = f"{seed}|{m.path}|{m.site}|{m.describe()}"
+        seen[text] = seen.get(text, 0) + 1  # the same line twice in a file
+        return hashlib.sha256(f"{text}|{seen[text]}".encode()).hexdigest()
+
+    return sorted(sites, key=key)[:n]
 
 
 def every_site(globs, skipped):
@@ -274,8 +297,11 @@ class Workspace:
                 shutil.copy2(source, target)
 
     def configure(self):
+        # libstdc++'s assertions make a mutant that reads an empty optional
+        # or past the end of a string_view crash instead of reading garbage.
         return run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug",
-                    "-DCMAKE_C_COMPILER=gcc", "-DCMAKE_CXX_COMPILER=g++", "-DCPUPROBE_BUILD_TOOLS=ON"], 600)
+                    "-DCMAKE_C_COMPILER=gcc", "-DCMAKE_CXX_COMPILER=g++", "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS",
+                    "-DCPUPROBE_BUILD_TOOLS=ON"], 600)
 
     def compile(self):
         # One compiler per job: the jobs share the machine's cores.
@@ -332,13 +358,14 @@ def first_error(log):
 
 
 def equivalents():
-    """name -> reason, from mutants_equivalent.txt ("FILE:LINE ORIGINAL -> REPLACEMENT: reason")."""
+    """(path, marked line, mutant) -> why, from mutants_equivalent.txt: one
+    mutant a line, "PATH | LINE WITH [[SITE]] | ORIGINAL -> REPLACEMENT | WHY"."""
     known = {}
     if EQUIVALENT_LIST.exists():
         for line in EQUIVALENT_LIST.read_text().splitlines():
-            if line.strip() and not line.startswith("#"):
-                key, _, reason = line.partition(": ")
-                known[key.strip()] = reason.strip()
+            fields = [f.strip() for f in line.split(" | ")]
+            if len(fields) == 4 and not line.startswith("#"):
+                known[tuple(fields[:3])] = fields[3]
     return known
 
 
@@ -358,13 +385,13 @@ def main():
     args = parser.parse_args()
 
     sites = every_site(args.file, args.skip)
-    chosen = sites if args.all or args.n >= len(sites) else random.Random(args.seed).sample(sites, args.n)
+    chosen = sites if args.all else sample(sites, args.n, args.seed)
     chosen.sort(key=lambda m: (m.path, m.start))
     width = max((len(m.name) for m in chosen), default=10)
     print(f"{len(chosen)} of {len(sites)} sites" + ("" if args.all else f" (seed {args.seed})"))
     if args.list:
         for m in chosen:
-            print(f"{m.name:<{width}}  {m.operator:<10}  {m.describe()}")
+            print(f"{m.name:<{width}}  {m.operator:<10}  {m.describe():<28}  {m.site}")
         return 0
 
     work = Path(tempfile.mkdtemp(prefix="cpuprobe-decode-mutants-"))
@@ -418,7 +445,7 @@ def main():
         elif verdict == "STILLBORN":
             shown = detail
         else:
-            shown = known.get(f"{m.name} {m.describe()}", "")
+            shown = known.get((m.path, m.site, m.describe()), "")
             shown = f"equivalent: {shown}" if shown else ""
         print(f"{m.name:<{width}}  {m.operator:<10}  {m.describe():<28}  {verdict:<9}  {shown}")
     tried = counts["KILLED"] + counts["SURVIVED"]
