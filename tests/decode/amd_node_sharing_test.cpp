@@ -42,9 +42,9 @@ cpuprobe::decode::RecordedCpuid k10(uint32_t apic_id, unsigned cores, uint32_t e
 }
 
 // Family 15h (Bulldozer) with topology extensions, two cores a compute unit,
-// two nodes a package: leaf 1 counts `leaf1_count` logical processors,
-// 0x80000008 `cores` with a 3-bit APIC ID field (8 IDs, nodes of 4).
-cpuprobe::decode::RecordedCpuid bulldozer(uint32_t apic_id, unsigned cores, unsigned leaf1_count) {
+// `nodes` nodes a package (0x8000001E): leaf 1 counts `leaf1_count` logical
+// processors, 0x80000008 `cores` with a 3-bit APIC ID field (8 IDs, nodes of 4).
+cpuprobe::decode::RecordedCpuid bulldozer(uint32_t apic_id, unsigned cores, unsigned leaf1_count, unsigned nodes = 2) {
     return processor({amd(0xD),
                       {1, 0, {0x00600F12, apic_id << 24 | leaf1_count << 16, 0, kHtt}},
                       extended(0x8000001Eu),
@@ -52,7 +52,7 @@ cpuprobe::decode::RecordedCpuid bulldozer(uint32_t apic_id, unsigned cores, unsi
                       kL1,
                       kL2L3,
                       {0x80000008u, 0, {0x3030, 0, 0x3000u | (cores - 1), 0}},
-                      {0x8000001Eu, 0, {apic_id, 0x0100u | apic_id >> 1, 0x0100u | apic_id >> 2, 0}}});
+                      {0x8000001Eu, 0, {apic_id, 0x0100u | apic_id >> 1, (nodes - 1) << 8 | apic_id >> 2, 0}}});
 }
 
 MachineDump dump_of(std::vector<cpuprobe::decode::RecordedCpuid> cpus, bool placed = false) {
@@ -119,6 +119,26 @@ TEST(AmdNodes, WithoutThePackageWidthNodesAreEstimated) {
     SCOPED_TRACE(describe(live));
     EXPECT_EQ(live.packages, 1u);
     expect_caches({live.caches.back()}, {shared(3, U, 4, 2)});
+}
+
+// A hypervisor that gives every vCPU APIC ID 0: live, the operating system
+// places them on 8 cores; the IDs tell no copies apart, so the compute
+// units' and nodes' caches are estimated from the counts, not lumped into
+// the one block of IDs they all share.
+TEST(AmdNodes, RepeatedApicIdsLeaveCopiesToTheEstimate) {
+    MachineDump live;
+    for (unsigned i = 0; i < 8; ++i) live.processors.push_back({bulldozer(0, 8, 8), i, Placement{0, 0, i}});
+    const CpuInfo info = cpuprobe::decode::decode(live);
+    SCOPED_TRACE(describe(info));
+    EXPECT_EQ(info.cores, 8u);
+    expect_caches(info.caches, {shared(1, D, 1, 8), shared(1, I, 2, 4), shared(2, U, 2, 4), shared(3, U, 4, 2)});
+
+    // One vCPU says its package is one node: its L3 copy is the package,
+    // the others' an estimate. Processors that disagree leave it uncounted.
+    live.processors[0].cpuid = bulldozer(0, 8, 8, 1);
+    const CpuInfo mixed = cpuprobe::decode::decode(live);
+    SCOPED_TRACE(describe(mixed));
+    expect_caches({mixed.caches.back()}, {shared(3, U, std::nullopt, std::nullopt)});
 }
 
 }  // namespace
