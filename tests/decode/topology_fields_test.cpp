@@ -1,0 +1,115 @@
+// What one processor's leaves say of its core and package, at the edges of
+// their fields and of the leaves a processor may lack: reserved bits beside
+// the fields, AMD without 0x80000008, leaf 0x1F reported but empty, leaf
+// 0xB without an SMT level or with one of shift 0, and the legacy fields of
+// a dual core without Hyper-Threading.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "decode.h"
+#include "expected_caches.h"
+#include "synthetic_cpuid.h"
+
+namespace cpuprobe_test {
+namespace {
+
+using cpuprobe::decode::CacheType;
+using cpuprobe::decode::CpuInfo;
+using cpuprobe::decode::MachineDump;
+using cpuprobe::decode::Placement;
+
+constexpr auto D = CacheType::data, U = CacheType::unified;
+constexpr uint32_t kHtt = 1u << 28;  // leaf 1 EDX
+constexpr auto kUnknown = std::nullopt;
+
+TEST(TopologyFields, ReservedBitsOfTheSignatureAreNotPartOfIt) {
+    // Leaf 1 EAX with its reserved bits 31:28 and 15:14 set: family 0Fh +
+    // 06h, model 1, stepping 2.
+    const CpuInfo info = cpuprobe::decode::decode(processor({amd(1), {1, 0, {0xF060CF12, 0, 0, 0}}}));
+    EXPECT_EQ(info.family, 0x15u);
+    EXPECT_EQ(info.model, 0x01u);
+    EXPECT_EQ(info.stepping, 0x2u);
+}
+
+TEST(TopologyFields, ReservedBitsBesideTheAmdCoreCountAreNotPartOfIt) {
+    // 0x80000008 ECX: APIC ID width 2 [15:12], reserved [11:8] set, NC 3 [7:0].
+    const CpuInfo info = cpuprobe::decode::decode(processor({amd(1),
+                                                             {1, 0, {0x00100F42, 0x00040800, 0, kHtt}},
+                                                             extended(0x80000008u),
+                                                             {0x80000008u, 0, {0x3030, 0, 0x00002F03, 0}}}));
+    EXPECT_EQ(info.logical_processors, 4u);
+    EXPECT_EQ(info.cores, 4u);
+}
+
+TEST(TopologyFields, AnAmdProcessorWithout80000008CountsFromLeaf1) {
+    // Athlon XP (family 6): extended leaves to 0x80000006, no HTT: one core.
+    const CpuInfo info =
+        cpuprobe::decode::decode(processor({amd(1), {1, 0, {0x000006A0, 0, 0, 0}}, extended(0x80000006u)}));
+    EXPECT_EQ(info.logical_processors, 1u);
+    EXPECT_EQ(info.cores, 1u);
+}
+
+// An Intel processor whose leaf 0xB reports `levels`, and leaf 4's L1d for
+// one logical processor (a core's own).
+cpuprobe::decode::RecordedCpuid with_levels(uint32_t max_leaf, uint32_t apic_id,
+                                            std::initializer_list<Registers> levels) {
+    auto cpu = processor(
+        {intel(max_leaf), {1, 0, {0x000506E3, 0x00100800, 0, kHtt}}, {4, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
+    uint32_t sub = 0;
+    for (Registers r : levels) {
+        r.edx = apic_id;
+        cpu.set(0xB, sub++, r);
+    }
+    return cpu;
+}
+
+TEST(TopologyFields, AnEmptyLeaf1FLeavesLeafBInCharge) {
+    // Leaf 0x1F within the maximum but all zeros, as some hypervisors give
+    // it; leaf 0xB: 2 threads a core, 8 logical processors a package.
+    const CpuInfo info = cpuprobe::decode::decode(with_levels(0x1F, 0, {{1, 2, 0x0100, 0}, {3, 8, 0x0201, 0}}));
+    EXPECT_EQ(info.logical_processors, 8u);
+    EXPECT_EQ(info.cores, 4u);
+}
+
+TEST(TopologyFields, AnSmtLevelOfShiftZeroIsOneThreadACore) {
+    // Silvermont: the SMT level has shift 0 and one thread.
+    const CpuInfo info = cpuprobe::decode::decode(with_levels(0xB, 0, {{0, 1, 0x0100, 0}, {2, 4, 0x0201, 0}}));
+    EXPECT_EQ(info.logical_processors, 4u);
+    EXPECT_EQ(info.cores, 4u);
+}
+
+TEST(TopologyFields, WithoutAnSmtLevelAnL1ForOneIdIsStillOneCoresOwn) {
+    // A hypervisor's leaf 0xB whose only level is the core level (shift 2,
+    // 4 logical processors): the width of a core's field is unknown, so the
+    // APIC IDs structure nothing, but an L1 for one ID serves one core.
+    MachineDump live;
+    for (uint32_t id = 0; id < 4; ++id) {
+        live.processors.push_back({with_levels(0xB, id, {{2, 4, 0x0201, 0}}), id, Placement{0, 0, id}});
+    }
+    const CpuInfo info = cpuprobe::decode::decode(live);
+    SCOPED_TRACE(describe(info));
+    EXPECT_EQ(info.cores, 4u);
+    expect_caches(info.caches, {shared(1, D, 1, 4)});
+    // One processor alone: its package's count, but no core count.
+    const CpuInfo one = cpuprobe::decode::decode(live.processors.front().cpuid);
+    EXPECT_EQ(one.logical_processors, 4u);
+    EXPECT_FALSE(one.cores.has_value());
+}
+
+TEST(TopologyFields, LegacyFieldsOfADualCoreWithoutHyperThreading) {
+    // Core 2 Duo, one section: leaf 1 and leaf 4 reserve 2 IDs for the
+    // package and 2 for its cores, so a core has one thread (its L1 is its
+    // own) while the bounds count neither cores nor logical processors.
+    const CpuInfo info = cpuprobe::decode::decode(processor({intel(4),
+                                                             {1, 0, {0x000006FB, 0x00020800, 0, kHtt}},
+                                                             {4, 0, {0x04000121, 0x01C0003F, 0x0000003F, 0}},
+                                                             {4, 1, {0x04004143, 0x03C0003F, 0x00000FFF, 0}}}));
+    SCOPED_TRACE(describe(info));
+    EXPECT_FALSE(info.cores.has_value());
+    expect_caches(info.caches, {shared(1, D, 1, kUnknown), shared(2, U, kUnknown, 1)});
+}
+
+}  // namespace
+}  // namespace cpuprobe_test
