@@ -1,0 +1,75 @@
+// Reading dumps at the edges the other reader tests leave: the first leaf of
+// every range held to the bound on maxima, a register-dump header with text
+// after its end (no header, so its leaf 0 repeats one section's), and a
+// section without leaf 0 refused where the next one opens.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "dump/reader.h"
+
+namespace cpuprobe_test {
+namespace {
+
+using cpuprobe::decode::DumpError;
+using cpuprobe::decode::MachineDump;
+
+struct Read {
+    bool ok = false;
+    MachineDump dump;
+    DumpError error;
+};
+
+Read read(const std::string &text) {
+    Read r;
+    r.ok = cpuprobe::decode::read_dump(text, r.dump, r.error);
+    return r;
+}
+
+std::string own_line(uint32_t leaf, uint32_t eax) {
+    char line[80];
+    std::snprintf(line, sizeof(line), "CPUID %08x.0: %08x 756e6547 6c65746e 49656e69\n", leaf, eax);
+    return line;
+}
+
+TEST(DumpBounds, EveryRangesMaximumIsBounded) {
+    // A maximum 255 leaves past the first is the most a view reads; 4096
+    // past it is no processor's.
+    for (const uint32_t first : {0x0u, 0x40000000u, 0x80000000u, 0xC0000000u}) {
+        SCOPED_TRACE(first);
+        const std::string leaf0 = first == 0 ? "" : own_line(0, 0xD);
+        const Read fine = read(leaf0 + own_line(first, first + 0xFF));
+        EXPECT_TRUE(fine.ok) << fine.error.message;
+        const Read absurd = read(leaf0 + own_line(first, first + 0x1000));
+        EXPECT_FALSE(absurd.ok);
+        EXPECT_NE(absurd.error.message.find("absurd maximum"), std::string::npos) << absurd.error.message;
+    }
+}
+
+const std::string kRegisterLeaf0 = "CPUID 00000000: 0000000D-756E6547-6C65746E-49656E69\n";
+
+TEST(DumpBounds, ARegisterDumpHeaderEndsTheLine) {
+    for (const char *header :
+         {"------[ CPUID Registers / Logical CPU #1 ]------ (offline)", "------[ Logical CPU #1 ]------x",
+          "CPUID Registers (CPU #1): 2 threads", "CPUID Registers (CPU #1 Virtual): 2 threads"}) {
+        SCOPED_TRACE(header);
+        const Read got = read(kRegisterLeaf0 + header + "\n" + kRegisterLeaf0);
+        EXPECT_FALSE(got.ok) << "read as a second section";
+        EXPECT_EQ(got.error.line, 3u) << got.error.message;
+    }
+}
+
+TEST(DumpBounds, ASectionWithoutLeaf0IsRefusedWhenTheNextOneOpens) {
+    const Read got = read(
+        "CPUID Registers (CPU #1):\nCPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFF\n"
+        "CPUID Registers (CPU #2):\n" +
+        kRegisterLeaf0);
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.error.line, 1u);
+    EXPECT_EQ(got.error.message, "section without leaf 0 (cpu 1)");
+}
+
+}  // namespace
+}  // namespace cpuprobe_test
