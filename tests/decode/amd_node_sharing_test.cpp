@@ -93,7 +93,7 @@ TEST(AmdNodes, BeforeZenOneNodeUnlessTheNodeIdMsrHoldsTheCount) {
 // count holds, while an estimate from the counts would give one.
 TEST(AmdNodes, NodesAndComputeUnitsFromTheApicIds) {
     std::vector<cpuprobe::decode::RecordedCpuid> cpus;
-    for (uint32_t id : {0, 1, 2, 3, 4, 6}) cpus.push_back(bulldozer(id, 6, 6));
+    for (uint32_t id : {0u, 1u, 2u, 3u, 4u, 6u}) cpus.push_back(bulldozer(id, 6, 6));
     const CpuInfo info = cpuprobe::decode::decode(dump_of(cpus));
     SCOPED_TRACE(describe(info));
     EXPECT_EQ(info.packages, 1u);
