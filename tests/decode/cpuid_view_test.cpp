@@ -69,7 +69,10 @@ TEST(CpuidView, TheCentaurRangeIsReadOnlyWhereTheVendorDefinesIt) {
         const CpuidView view(cpu);
         EXPECT_EQ(view.present(LeafRange::centaur), c.present) << std::hex << c.leaf0.r.ebx;
         EXPECT_EQ(view.reported_max(LeafRange::centaur), c.present ? 0xC0000001u : 0u);
+        EXPECT_EQ(view.readable_max(LeafRange::centaur), c.present ? 0xC0000001u : 0u);
         EXPECT_EQ(view.query(0xC0000001u).edx, c.present ? ~0u : 0u);
+        // The range's first leaf is answered as given either way.
+        EXPECT_EQ(view.query(0xC0000000u).eax, 0xC0000001u);
     }
 }
 

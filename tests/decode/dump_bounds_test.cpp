@@ -71,5 +71,30 @@ TEST(DumpBounds, ASectionWithoutLeaf0IsRefusedWhenTheNextOneOpens) {
     EXPECT_EQ(got.error.message, "section without leaf 0 (cpu 1)");
 }
 
+TEST(DumpBounds, WordsAndTagsEndWhereTheFormatSays) {
+    // A subleaf is one to eight hex digits; a register dump's tag closes.
+    EXPECT_FALSE(read(own_line(0, 0xD) + "CPUID 00000004.000000001: 00000000 00000000 00000000 00000000\n").ok);
+    EXPECT_TRUE(read(own_line(0, 0xD) + "CPUID 00000004.00000001: 00000000 00000000 00000000 00000000\n").ok);
+    EXPECT_FALSE(read(kRegisterLeaf0 + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 02\n").ok);
+}
+
+TEST(DumpBounds, TextThatOnlyResemblesAnotherFormatIsPassedOver) {
+    // A line "CPUID" followed by words, and a name with an index, in the
+    // text around a register dump; a form feed between pages.
+    for (const char *line : {"CPUID Information", "cpu[0]: 8 cores", "\f"}) {
+        SCOPED_TRACE(line);
+        const Read got = read(std::string(line) + "\n" + kRegisterLeaf0);
+        EXPECT_TRUE(got.ok) << got.error.message;
+    }
+}
+
+TEST(DumpBounds, UtfSixteenOfEitherByteOrderIsNamed) {
+    for (const std::string bom : {"\xFF\xFE", "\xFE\xFF"}) {
+        const Read got = read(bom + std::string("C\0P\0U\0", 6));
+        EXPECT_FALSE(got.ok);
+        EXPECT_NE(got.error.message.find("UTF-16"), std::string::npos) << got.error.message;
+    }
+}
+
 }  // namespace
 }  // namespace cpuprobe_test

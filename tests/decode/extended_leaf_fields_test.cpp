@@ -1,8 +1,8 @@
 // Leaves 0x80000005 and 0x80000006 field by field: each field at its
 // documented bits with the neighbouring ones (lines per tag, reserved) set,
-// the L1 way counts AMD reserves or gives directly, the smallest L3, and an
-// L3 from 0x80000006 on Zen that 0x8000001D leaves out, which totals the
-// package's copies and so says nothing of who shares one.
+// the L1 way counts AMD reserves or gives directly, the smallest L3, an L3
+// from 0x80000006 on Zen that 0x8000001D leaves out, which totals the
+// package's copies and so says nothing of who shares one, and Centaur's L2.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -70,6 +70,15 @@ TEST(ExtendedLeafFields, AZenL3FromLeaf80000006IsAPackageTotal) {
     ASSERT_FALSE(info.caches.empty());
     const auto &l3 = info.caches.back();
     expect_caches({l3}, {{3, U, 16384, std::nullopt, 64u, std::nullopt, std::nullopt}});
+}
+
+TEST(ExtendedLeafFields, ACentaurL2IsItsCoresOwn) {
+    // VIA Nano (family 6 model 0Fh), one core: 0x80000006 in AMD's layout,
+    // and Centaur's family 6 has an L2 per core (Intel's own field says
+    // nothing of who shares it).
+    const auto cpu = processor(
+        {centaur(1), {1, 0, {0x000006F2, 0, 0, 0}}, extended(0x80000006u), {0x80000006u, 0, {0, 0, 0x04008040, 0}}});
+    expect_caches(cpuprobe::decode::decode(cpu).caches, {{2, U, 1024, 16u, 64u, 1u, 1u}});
 }
 
 }  // namespace

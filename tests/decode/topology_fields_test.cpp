@@ -52,11 +52,13 @@ TEST(TopologyFields, AnAmdProcessorWithout80000008CountsFromLeaf1) {
 }
 
 // An Intel processor whose leaf 0xB reports `levels`, and leaf 4's L1d for
-// one logical processor (a core's own).
+// one logical processor (a core's own) and L2 for two.
 cpuprobe::decode::RecordedCpuid with_levels(uint32_t max_leaf, uint32_t apic_id,
                                             std::initializer_list<Registers> levels) {
-    auto cpu = processor(
-        {intel(max_leaf), {1, 0, {0x000506E3, 0x00100800, 0, kHtt}}, {4, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
+    auto cpu = processor({intel(max_leaf),
+                          {1, 0, {0x000506E3, 0x00100800, 0, kHtt}},
+                          {4, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}},
+                          {4, 1, {0x00004143, 0x03C0003F, 0x000003FF, 0}}});
     uint32_t sub = 0;
     for (Registers r : levels) {
         r.edx = apic_id;
@@ -83,7 +85,8 @@ TEST(TopologyFields, AnSmtLevelOfShiftZeroIsOneThreadACore) {
 TEST(TopologyFields, WithoutAnSmtLevelAnL1ForOneIdIsStillOneCoresOwn) {
     // A hypervisor's leaf 0xB whose only level is the core level (shift 2,
     // 4 logical processors): the width of a core's field is unknown, so the
-    // APIC IDs structure nothing, but an L1 for one ID serves one core.
+    // APIC IDs structure nothing (which two share an L2 stays unknown), but
+    // an L1 for one ID serves one core.
     MachineDump live;
     for (uint32_t id = 0; id < 4; ++id) {
         live.processors.push_back({with_levels(0xB, id, {{2, 4, 0x0201, 0}}), id, Placement{0, 0, id}});
@@ -91,11 +94,43 @@ TEST(TopologyFields, WithoutAnSmtLevelAnL1ForOneIdIsStillOneCoresOwn) {
     const CpuInfo info = cpuprobe::decode::decode(live);
     SCOPED_TRACE(describe(info));
     EXPECT_EQ(info.cores, 4u);
-    expect_caches(info.caches, {shared(1, D, 1, 4)});
+    expect_caches(info.caches, {shared(1, D, 1, 4), shared(2, U, kUnknown, kUnknown)});
     // One processor alone: its package's count, but no core count.
     const CpuInfo one = cpuprobe::decode::decode(live.processors.front().cpuid);
     EXPECT_EQ(one.logical_processors, 4u);
     EXPECT_FALSE(one.cores.has_value());
+}
+
+TEST(TopologyFields, ALeafBWhoseFirstLevelHasNoTypeIsNoTopology) {
+    // EBX names processors but ECX no level: the legacy fields count, here
+    // one logical processor (no HTT).
+    const CpuInfo info =
+        cpuprobe::decode::decode(processor({intel(0xB), {1, 0, {0x000506E3, 0, 0, 0}}, {0xB, 0, {1, 2, 0x0000, 0}}}));
+    EXPECT_EQ(info.logical_processors, 1u);
+    EXPECT_EQ(info.cores, 1u);
+}
+
+TEST(TopologyFields, WithoutHyperThreadingAProcessorIsOneOfItsPackage) {
+    // Pentium III: no HTT, no leaf 4 or 0xB.
+    const CpuInfo info = cpuprobe::decode::decode(processor({intel(3), {1, 0, {0x00000673, 0, 0, 0}}}));
+    EXPECT_EQ(info.logical_processors, 1u);
+    EXPECT_EQ(info.cores, 1u);
+}
+
+TEST(TopologyFields, ReservedBitsBesideTheComputeUnitSizeAreNotPartOfIt) {
+    // Bulldozer, 8 cores: 0x8000001E EBX[15:8] is the compute unit's cores
+    // less one (2 cores), with the reserved bits above it set; one
+    // processor alone estimates its L1i's sharers from it.
+    const auto cpu = processor({amd(0xD),
+                                {1, 0, {0x00600F12, 0x00080800, 0, kHtt}},
+                                extended(0x8000001Eu),
+                                {0x80000001u, 0, {0, 0, 1u << 22, 0}},
+                                {0x80000005u, 0, {0, 0, 0x10040140, 0x40020140}},
+                                {0x80000008u, 0, {0x3030, 0, 0x00003007, 0}},
+                                {0x8000001Eu, 0, {0, 0xFFFF0100u, 0x0100, 0}}});
+    const CpuInfo info = cpuprobe::decode::decode(cpu);
+    SCOPED_TRACE(describe(info));
+    expect_caches(info.caches, {shared(1, D, 1, 8), shared(1, CacheType::instruction, 2, 4)});
 }
 
 TEST(TopologyFields, LegacyFieldsOfADualCoreWithoutHyperThreading) {

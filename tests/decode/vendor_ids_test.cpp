@@ -43,5 +43,10 @@ TEST(VendorIds, LinuxsIdentNamesZhaoxin) {
     EXPECT_EQ(cpuprobe::decode::decode(processor({leaf0("  Shanghai  ", 1)})).vendor, "Zhaoxin");
 }
 
+// A vendor no list knows is named by its string without the blanks around it.
+TEST(VendorIds, AnUnknownVendorIsItsTrimmedString) {
+    EXPECT_EQ(cpuprobe::decode::decode(processor({leaf0("  AcmeChips ", 1)})).vendor, "AcmeChips");
+}
+
 }  // namespace
 }  // namespace cpuprobe_test
