@@ -111,8 +111,13 @@ TEST(TopologyFields, ALeafBWhoseFirstLevelHasNoTypeIsNoTopology) {
 }
 
 TEST(TopologyFields, WithoutHyperThreadingAProcessorIsOneOfItsPackage) {
-    // Pentium III: no HTT, no leaf 4 or 0xB.
-    const CpuInfo info = cpuprobe::decode::decode(processor({intel(3), {1, 0, {0x00000673, 0, 0, 0}}}));
+    // Pentium III: no HTT, no leaf 4 or 0xB. Two sections with the same
+    // APIC ID (a hypervisor's) place nothing, but each counts itself.
+    const auto cpu = processor({intel(3), {1, 0, {0x00000673, 0, 0, 0}}});
+    MachineDump twice;
+    for (unsigned n = 0; n < 2; ++n) twice.processors.push_back({cpu, n, std::nullopt});
+    const CpuInfo info = cpuprobe::decode::decode(twice);
+    EXPECT_FALSE(info.packages.has_value());
     EXPECT_EQ(info.logical_processors, 1u);
     EXPECT_EQ(info.cores, 1u);
 }
