@@ -59,7 +59,7 @@ MachineDump dump_of(std::vector<cpuprobe::decode::RecordedCpuid> cpus, bool plac
     MachineDump dump;
     unsigned n = 0;
     for (auto &cpu : cpus) {
-        // Placed as the APIC IDs say: one package, a core per ID.
+        // Placed live: one package, each processor a core of its own.
         const std::optional<Placement> placement = placed ? std::optional<Placement>(Placement{0, 0, n}) : std::nullopt;
         dump.processors.push_back({std::move(cpu), n++, placement});
     }
@@ -122,16 +122,16 @@ TEST(AmdNodes, WithoutThePackageWidthNodesAreEstimated) {
 }
 
 // A hypervisor that gives every vCPU APIC ID 0: live, the operating system
-// places them on 8 cores; the IDs tell no copies apart, so the compute
-// units' and nodes' caches are estimated from the counts, not lumped into
-// the one block of IDs they all share.
+// places them two to a core on 4 cores; the IDs tell no copies apart, so
+// the compute units' caches (2 cores of 2 threads each) and the nodes' are
+// estimated from the counts, not lumped into the one block of IDs they share.
 TEST(AmdNodes, RepeatedApicIdsLeaveCopiesToTheEstimate) {
     MachineDump live;
-    for (unsigned i = 0; i < 8; ++i) live.processors.push_back({bulldozer(0, 8, 8), i, Placement{0, 0, i}});
+    for (unsigned i = 0; i < 8; ++i) live.processors.push_back({bulldozer(0, 8, 8), i, Placement{0, 0, i / 2}});
     const CpuInfo info = cpuprobe::decode::decode(live);
     SCOPED_TRACE(describe(info));
-    EXPECT_EQ(info.cores, 8u);
-    expect_caches(info.caches, {shared(1, D, 1, 8), shared(1, I, 2, 4), shared(2, U, 2, 4), shared(3, U, 4, 2)});
+    EXPECT_EQ(info.cores, 4u);
+    expect_caches(info.caches, {shared(1, D, 2, 4), shared(1, I, 4, 2), shared(2, U, 4, 2), shared(3, U, 4, 2)});
 
     // One vCPU says its package is one node: its L3 copy is the package,
     // the others' an estimate. Processors that disagree leave it uncounted.
@@ -139,6 +139,39 @@ TEST(AmdNodes, RepeatedApicIdsLeaveCopiesToTheEstimate) {
     const CpuInfo mixed = cpuprobe::decode::decode(live);
     SCOPED_TRACE(describe(mixed));
     expect_caches({mixed.caches.back()}, {shared(3, U, std::nullopt, std::nullopt)});
+}
+
+// Jaguar (family 16h) without topology extensions, as a hypervisor may show
+// it: its L2 serves every core of the node, here the one node of 4 cores.
+TEST(AmdNodes, AJaguarL2ServesItsNode) {
+    std::vector<cpuprobe::decode::RecordedCpuid> cpus;
+    for (uint32_t id = 0; id < 4; ++id) {
+        cpus.push_back(processor({amd(0xD),
+                                  {1, 0, {0x00700F01, id << 24 | 4u << 16, 0, kHtt}},
+                                  extended(0x80000008u),
+                                  {0x80000006u, 0, {0, 0, 0x08008040, 0}},
+                                  {0x80000008u, 0, {0x3030, 0, 0x00002003, 0}}}));
+    }
+    const CpuInfo info = cpuprobe::decode::decode(dump_of(cpus));
+    SCOPED_TRACE(describe(info));
+    expect_caches(info.caches, {shared(2, U, 4, 1)});
+}
+
+// A hypervisor that leaves leaf 1's 8-bit APIC ID field 0 but fills
+// 0x8000001E's extended APIC ID: the extended one tells the processors apart.
+TEST(AmdNodes, TheExtendedApicIdIsTheOneThatCounts) {
+    std::vector<cpuprobe::decode::RecordedCpuid> cpus;
+    for (uint32_t id = 0; id < 8; ++id) {
+        auto cpu = bulldozer(id, 8, 8);
+        Registers leaf1 = cpu.query(1, 0);
+        leaf1.ebx &= 0x00FFFFFFu;
+        cpu.set(1, 0, leaf1);
+        cpus.push_back(cpu);
+    }
+    const CpuInfo info = cpuprobe::decode::decode(dump_of(cpus));
+    SCOPED_TRACE(describe(info));
+    EXPECT_EQ(info.packages, 1u);
+    EXPECT_EQ(info.cores, 8u);
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ TEST(ApicIdConsistency, EitherDirectionBrokenLeavesTheL2Uncounted) {
         // Package field 0 spans two placed packages of 8.
         {"one package field, two placed packages", kPackage,
          [](uint32_t id) { return Placement{0, id >> 3, id >> 1}; }},
+        // Only the first processor placed apart from its core field.
+        {"the first processor on another core", kPackage,
+         [](uint32_t id) { return Placement{0, 0, id == 0 ? 1u : id >> 1}; }},
         // Half of each of two packages, placed as one.
         {"one placed package, two package fields", {0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23},
          [](uint32_t id) { return Placement{0, 0, id >> 1}; }},

@@ -46,11 +46,35 @@ TEST(ExtendedLeafFields, NeighbouringBitsAreNotPartOfTheFields) {
     // [17:16] set, code Ah (32 ways), lines per tag Fh, 64-byte lines.
     const CpuInfo info = k8({}, {0, 0, 0x04008F40, 0x0033AF40});
     expect_caches(info.caches, {{2, U, 1024, 16u, 64u}, {3, U, 6144, 32u, 64u}});
+    // 0x80000005: 255 KB (every size bit), 2 ways, FFh lines per tag, 64-byte lines.
+    expect_caches(k8({0, 0, 0xFF02FF40, 0xFF02FF40}, {}).caches, {{1, D, 255, 2u, 64u}, {1, I, 255, 2u, 64u}});
 }
 
 TEST(ExtendedLeafFields, TheSmallestL3IsOneUnitOf512Kb) {
     expect_caches(k8({}, {0, 0, 0, 0x00046040}).caches, {{3, U, 512, 8u, 64u}});
     EXPECT_TRUE(k8({}, {0, 0, 0, 0x00006040}).caches.empty()) << "no units: no L3";
+    EXPECT_TRUE(k8({}, {0, 0, 0x00006040, 0}).caches.empty()) << "no size: no L2";
+}
+
+TEST(ExtendedLeafFields, IntelsL2FieldSaysNothingOfWhoSharesIt) {
+    // Core 2 (family 6) describing its L2 in 0x80000006 alone.
+    const auto cpu = processor(
+        {intel(1), {1, 0, {0x000006F6, 0, 0, 0}}, extended(0x80000006u), {0x80000006u, 0, {0, 0, 0x10008040, 0}}});
+    expect_caches(cpuprobe::decode::decode(cpu).caches, {{2, U, 4096, 16u, 64u, std::nullopt, std::nullopt}});
+}
+
+TEST(ExtendedLeafFields, CentaursLeaf4GivesMaximaAsIntelsDoes) {
+    // Zhaoxin KX-6000 style, one section: leaf 1 and leaf 4 reserve 8 IDs
+    // each (8 cores, no SMT); an L2 for 4 IDs is neither one core's nor the
+    // package's, and a maximum says nothing of how many share one.
+    const auto cpu = processor({leaf0("  Shanghai  ", 4),
+                                {1, 0, {0x000107B5, 0x00080800, 0, 1u << 28}},
+                                {4, 0, {0x1C000121, 0x01C0003F, 0x0000003F, 0}},
+                                {4, 1, {0x1C00C143, 0x03C0003F, 0x000007FF, 0}}});
+    const CpuInfo info = cpuprobe::decode::decode(cpu);
+    SCOPED_TRACE(describe(info));
+    expect_caches(info.caches,
+                  {{1, D, 32, 8u, 64u, 1u, std::nullopt}, {2, U, 2048, 16u, 64u, std::nullopt, std::nullopt}});
 }
 
 TEST(ExtendedLeafFields, AZenL3FromLeaf80000006IsAPackageTotal) {

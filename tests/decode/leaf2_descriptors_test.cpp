@@ -265,5 +265,21 @@ TEST(Leaf2Table, EveryDescriptorMeansWhatTheAuthorityWeFollowSays) {
     }
 }
 
+// The SDM: EAX's low byte says how often to execute leaf 2 and is to be
+// ignored, whatever it holds; every byte of EBX, ECX and EDX is a
+// descriptor; 49h is an L3 on family 0Fh model 06h alone.
+TEST(Leaf2Table, EveryByteButEaxsLowOneIsADescriptor) {
+    auto caches = [](uint32_t signature, Registers r) {
+        return cpuprobe::decode::decode(processor({intel(2), {1, 0, {signature, 0, 0, 0}}, {2, 0, r}})).caches;
+    };
+    EXPECT_TRUE(caches(0x6F6, {0x0000002C, 0, 0, 0}).empty()) << "2Ch (an L1d) in AL";
+    expect_caches(caches(0x6F6, {0x00000001, 0x0000002C, 0, 0}), {{1, D, 32, 8u, 64u}});
+    expect_caches(caches(0x6F6, {0x00000001, 0, 0x30000000, 0}), {{1, I, 32, 8u, 64u}});
+    for (const uint32_t signature : {0x663u, 0xF29u, 0xF41u}) {  // Celeron (6/6), Pentium 4 (0F/2, 0F/4)
+        SCOPED_TRACE(signature);
+        expect_caches(caches(signature, {0x00000001, 0, 0, 0x49}), {{2, U, 4096, 16u, 64u}});
+    }
+}
+
 }  // namespace
 }  // namespace cpuprobe_test

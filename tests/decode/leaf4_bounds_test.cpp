@@ -1,6 +1,7 @@
-// Leaf 4's list of caches ends with its first empty subleaf; one that never
-// ends is read no further than 32 subleaves, so a cache named only beyond
-// them is not taken.
+// Leaf 4's list of caches ends with its first empty subleaf; a subleaf of a
+// reserved type names nothing but does not end it; one that never ends is
+// read no further than 32 subleaves, so a cache named only beyond them is
+// not taken.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,6 +26,13 @@ TEST(Leaf4Bounds, AListThatNeverEndsIsReadToItsBound) {
         }
     } endless;
     expect_caches(cpuprobe::decode::decode(endless).caches, {{1, CacheType::data, 32}});
+}
+
+TEST(Leaf4Bounds, AReservedTypeNamesNothingButTheListGoesOn) {
+    // Subleaf 0: type 4 (reserved), level 1; subleaf 1: an L2.
+    const auto cpu = processor(
+        {intel(4), {4, 0, {0x00000124, 0x01C0003F, 0x0000003F, 0}}, {4, 1, {0x00000143, 0x03C0003F, 0x000003FF, 0}}});
+    expect_caches(cpuprobe::decode::decode(cpu).caches, {{2, CacheType::unified, 1024}});
 }
 
 }  // namespace

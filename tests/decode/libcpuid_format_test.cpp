@@ -100,5 +100,14 @@ TEST(LibcpuidFormat, SectionHeadersAtTheirBounds) {
     }
 }
 
+TEST(LibcpuidFormat, ASectionWithoutLeaf0IsRefusedWhenTheNextOneOpens) {
+    const Read got = read(
+        "_ Logical CPU #0 _\nbasic_cpuid[1]=000a0671 07080800 fffa3203 1f8bfbff\n"
+        "_ Logical CPU #1 _\n" +
+        kLeaf0);
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.error.line, 1u) << got.error.message;
+}
+
 }  // namespace
 }  // namespace cpuprobe_test

@@ -46,6 +46,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -383,6 +384,7 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the chosen mutants and stop")
     parser.add_argument("--keep", action="store_true", help="keep the trees and builds")
     args = parser.parse_args()
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # --list | head: stop quietly
 
     sites = every_site(args.file, args.skip)
     chosen = sites if args.all else sample(sites, args.n, args.seed)
