@@ -26,6 +26,7 @@ constexpr Table kTables[] = {
     {"intel_fn12h", 0x12, true, kMaxSubleafIndex},
     {"intel_fn14h", 0x14, true, kMaxSubleafIndex},
     {"amd_fn8000001dh", 0x8000001Du, true, kMaxSubleafIndex},
+    {"amd_fn80000026h", 0x80000026u, true, kMaxSubleafIndex},  // written since libcpuid 0.7.0 (2024)
 };
 constexpr std::size_t kTableCount = sizeof(kTables) / sizeof(kTables[0]);
 

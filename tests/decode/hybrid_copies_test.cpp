@@ -1,0 +1,72 @@
+// On a hybrid part the package lists a cache once when several core types
+// see the same copies (the L3), and once per core type when their copies
+// differ, even where the caches are alike in shape and in number of copies.
+// A core type leaf 0x1A does not name is named by its number, and a
+// processor is hybrid by leaf 7 even when that is its highest leaf.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "decode.h"
+#include "expected_caches.h"
+#include "synthetic_cpuid.h"
+
+namespace cpuprobe_test {
+namespace {
+
+using cpuprobe::decode::CacheType;
+using cpuprobe::decode::CpuInfo;
+using cpuprobe::decode::MachineDump;
+
+constexpr auto D = CacheType::data, U = CacheType::unified;
+constexpr uint32_t kHybrid = 1u << 15;          // leaf 7 EDX
+constexpr uint32_t kCore = 0x40, kAtom = 0x20;  // leaf 0x1A EAX[31:24]
+
+// Four cores of one thread (leaf 0xB: SMT shift 0, package shift 2): two
+// performance cores with a 1 MB L2 each, two efficiency cores sharing a
+// 2 MB L2; every core has a 32 KB L1d of the same shape, all share the L3.
+cpuprobe::decode::RecordedCpuid core(uint32_t apic_id, uint32_t efficiency_type = kAtom) {
+    const bool performance = apic_id < 2;
+    const Registers l2 = performance ? Registers{0x00000143, 0x03C0003F, 0x000003FF, 0}   // 1 MB, one core
+                                     : Registers{0x00004143, 0x03C0003F, 0x000007FF, 0};  // 2 MB, two cores
+    return processor({intel(0x1A),
+                      {1, 0, {0x000906A3, 0, 0, 0}},
+                      {4, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}},
+                      {4, 1, l2},
+                      {4, 2, {0x0000C163, 0x03C0003F, 0x00001FFF, 0}},
+                      {7, 0, {0, 0, 0, kHybrid}},
+                      {0xB, 0, {0, 1, 0x0100, apic_id}},
+                      {0xB, 1, {2, 4, 0x0201, apic_id}},
+                      {0x1A, 0, {(performance ? kCore : efficiency_type) << 24, 0, 0, 0}}});
+}
+
+TEST(HybridCopies, AlikeCachesOfTwoCoreTypesAreListedApart) {
+    MachineDump dump;
+    for (uint32_t id = 0; id < 4; ++id) dump.processors.push_back({core(id), id, std::nullopt});
+    const CpuInfo info = cpuprobe::decode::decode(dump);
+    SCOPED_TRACE(describe(info));
+    ASSERT_EQ(info.core_types.size(), 2u);
+    // Each type's two L1d copies are its own two cores'.
+    expect_caches(info.caches, {{1, D, 32, 8u, 64u, 1u, 2u},
+                                {1, D, 32, 8u, 64u, 1u, 2u},
+                                {2, U, 1024, 16u, 64u, 1u, 2u},
+                                {2, U, 2048, 16u, 64u, 2u, 1u},
+                                {3, U, 8192, 16u, 64u, 4u, 1u}});
+}
+
+TEST(HybridCopies, AnUnknownCoreTypeIsNamedByItsNumber) {
+    MachineDump dump;
+    for (uint32_t id = 0; id < 4; ++id) dump.processors.push_back({core(id, 0x10), id, std::nullopt});
+    const CpuInfo info = cpuprobe::decode::decode(dump);
+    ASSERT_EQ(info.core_types.size(), 2u);
+    EXPECT_EQ(info.core_types[0].type, "performance");
+    EXPECT_EQ(info.core_types[1].type, "type 0x10");
+}
+
+TEST(HybridCopies, Leaf7AsTheHighestLeafStillMarksAHybrid) {
+    const CpuInfo info = cpuprobe::decode::decode(processor({intel(7), {7, 0, {0, 0, 0, kHybrid}}}));
+    EXPECT_FALSE(info.core_types.empty());
+}
+
+}  // namespace
+}  // namespace cpuprobe_test

@@ -1,0 +1,52 @@
+// The vendor strings we know, held against two other lists of them: the
+// register values in clang's <cpuid.h> (which also fix the order of EBX,
+// EDX and ECX) and the c_ident strings of Linux's arch/x86/kernel/cpu.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "decode.h"
+#include "synthetic_cpuid.h"
+
+namespace cpuprobe_test {
+namespace {
+
+// clang 14, lib/Headers/cpuid.h: signature_<VENDOR>_{ebx,edx,ecx}.
+struct ClangSignature {
+    const char *vendor;
+    uint32_t ebx, edx, ecx;
+    const char *name;  // what we call the vendor; the trimmed string for those we do not know
+};
+// clang-format off
+constexpr ClangSignature kClang[] = {
+    {"INTEL",   0x756e6547, 0x49656e69, 0x6c65746e, "Intel"},
+    {"AMD",     0x68747541, 0x69746e65, 0x444d4163, "AMD"},
+    {"HYGON",   0x6f677948, 0x6e65476e, 0x656e6975, "Hygon"},
+    {"CENTAUR", 0x746e6543, 0x48727561, 0x736c7561, "Centaur"},
+    {"VIA",     0x20414956, 0x20414956, 0x20414956, "VIA"},
+    {"CYRIX",   0x69727943, 0x736e4978, 0x64616574, "CyrixInstead"},
+    {"NSC",     0x646f6547, 0x79622065, 0x43534e20, "Geode by NSC"},
+};
+// clang-format on
+
+TEST(VendorIds, ClangsSignaturesNameTheirVendors) {
+    for (const ClangSignature &s : kClang) {
+        SCOPED_TRACE(s.vendor);
+        const auto cpu = processor({{0, 0, {1, s.ebx, s.ecx, s.edx}}});
+        EXPECT_EQ(cpuprobe::decode::decode(cpu).vendor, s.name);
+    }
+}
+
+// Linux's c_ident for the one vendor clang's header leaves out (zhaoxin.c).
+// "AMDisbetter!" (AMD's K5 engineering samples) is in neither list.
+TEST(VendorIds, LinuxsIdentNamesZhaoxin) {
+    EXPECT_EQ(cpuprobe::decode::decode(processor({leaf0("  Shanghai  ", 1)})).vendor, "Zhaoxin");
+}
+
+// A vendor no list knows is named by its string without the blanks around it.
+TEST(VendorIds, AnUnknownVendorIsItsTrimmedString) {
+    EXPECT_EQ(cpuprobe::decode::decode(processor({leaf0("  AcmeChips ", 1)})).vendor, "AcmeChips");
+}
+
+}  // namespace
+}  // namespace cpuprobe_test
