@@ -9,35 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "dump/reader.h"
+#include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::DumpError;
-using cpuprobe::decode::DumpWarning;
-using cpuprobe::decode::MachineDump;
-
-struct Read {
-    bool ok = false;
-    MachineDump dump;
-    std::vector<DumpWarning> warnings;
-    DumpError error;
-};
-
-Read read(const std::string &text) {
-    Read r;
-    cpuprobe::decode::DumpFile file;
-    r.ok = cpuprobe::decode::read_dump_file(text, file, r.error) && file.machines.size() == 1;
-    if (r.ok) {
-        r.dump = file.machines[0].dump;
-        r.warnings = file.machines[0].warnings;
-    }
-    return r;
-}
-
 // The one warning a read gave, on `line`.
-void expect_one_warning(const Read &got, unsigned line, const std::string &says) {
+void expect_one_warning(const DumpRead &got, unsigned line, const std::string &says) {
     ASSERT_TRUE(got.ok) << got.error.message;
     ASSERT_EQ(got.warnings.size(), 1u);
     EXPECT_EQ(got.warnings[0].line, line) << got.warnings[0].message;
@@ -56,7 +34,7 @@ TEST(DumpBounds, EveryRangesMaximumIsBounded) {
     for (const uint32_t first : {0x0u, 0x40000000u, 0x80000000u, 0xC0000000u}) {
         SCOPED_TRACE(first);
         const std::string leaf0 = first == 0 ? "" : own_line(0, 0xD);
-        const Read fine = read(leaf0 + own_line(first, first + 0xFF));
+        const DumpRead fine = read(leaf0 + own_line(first, first + 0xFF));
         EXPECT_TRUE(fine.ok) << fine.error.message;
         EXPECT_TRUE(fine.warnings.empty());
         expect_one_warning(read(leaf0 + own_line(first, first + 0x1000)), first == 0 ? 1u : 2u,
@@ -71,7 +49,7 @@ TEST(DumpBounds, ARegisterDumpHeaderEndsTheLine) {
          {"------[ CPUID Registers / Logical CPU #1 ]------ (offline)", "------[ Logical CPU #1 ]------x",
           "CPUID Registers (CPU #1): 2 threads", "CPUID Registers (CPU #1 Virtual): 2 threads"}) {
         SCOPED_TRACE(header);
-        const Read got = read(kRegisterLeaf0 + header + "\n" + kRegisterLeaf0);
+        const DumpRead got = read(kRegisterLeaf0 + header + "\n" + kRegisterLeaf0);
         ASSERT_TRUE(got.ok) << got.error.message;
         EXPECT_EQ(got.dump.processors.size(), 1u) << "read as a second section";
         EXPECT_TRUE(got.warnings.empty()) << "other lines of a register dump are annotations";
@@ -79,7 +57,7 @@ TEST(DumpBounds, ARegisterDumpHeaderEndsTheLine) {
 }
 
 TEST(DumpBounds, ASectionWithoutLeaf0IsLeftOutWhenTheNextOneOpens) {
-    const Read got = read(
+    const DumpRead got = read(
         "CPUID Registers (CPU #1):\nCPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFF\n"
         "CPUID Registers (CPU #2):\n" +
         kRegisterLeaf0);
@@ -93,7 +71,7 @@ TEST(DumpBounds, WordsAndTagsEndWhereTheFormatSays) {
     // A line that breaks either is passed over with a warning.
     expect_one_warning(read(own_line(0, 0xD) + "CPUID 00000004.000000001: 00000000 00000000 00000000 00000000\n"), 2,
                        "not a CPUID or section line");
-    const Read eight = read(own_line(0, 0xD) + "CPUID 00000004.00000001: 00000000 00000000 00000000 00000000\n");
+    const DumpRead eight = read(own_line(0, 0xD) + "CPUID 00000004.00000001: 00000000 00000000 00000000 00000000\n");
     ASSERT_TRUE(eight.ok) << eight.error.message;
     EXPECT_TRUE(eight.warnings.empty());
     EXPECT_TRUE(eight.dump.processors[0].cpuid.has(4, 1));
@@ -106,14 +84,14 @@ TEST(DumpBounds, TextThatOnlyResemblesAnotherFormatIsPassedOver) {
     // text around a register dump; a form feed between pages.
     for (const char *line : {"CPUID Information", "cpu[0]: 8 cores", "\f"}) {
         SCOPED_TRACE(line);
-        const Read got = read(std::string(line) + "\n" + kRegisterLeaf0);
+        const DumpRead got = read(std::string(line) + "\n" + kRegisterLeaf0);
         EXPECT_TRUE(got.ok) << got.error.message;
     }
 }
 
 TEST(DumpBounds, UtfSixteenOfEitherByteOrderIsNamed) {
     for (const std::string bom : {"\xFF\xFE", "\xFE\xFF"}) {
-        const Read got = read(bom + std::string("C\0P\0U\0", 6));
+        const DumpRead got = read(bom + std::string("C\0P\0U\0", 6));
         EXPECT_FALSE(got.ok);
         EXPECT_NE(got.error.message.find("UTF-16"), std::string::npos) << got.error.message;
     }

@@ -17,22 +17,7 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::DumpError;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::read_dump;
 using cpuprobe::decode::RecordedCpuid;
-
-struct Read {
-    bool ok = false;
-    MachineDump dump;
-    DumpError error;
-};
-
-Read read(std::string_view text) {
-    Read r;
-    r.ok = read_dump(text, r.dump, r.error);
-    return r;
-}
 
 std::string replace_all(std::string text, const std::string &from, const std::string &to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -91,7 +76,7 @@ const Rendering kRenderings[] = {
 TEST(ReadDump, ForeignFormatsGiveTheAnswersOfOurOwn) {
     for (const Rendering &rendering : kRenderings) {
         SCOPED_TRACE(rendering.name);
-        const Read got = read(rendering.text);
+        const DumpRead got = read(rendering.text);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         const RecordedCpuid own = first_processor(rendering.own);
         ASSERT_EQ(got.dump.processors.size(), rendering.numbers.size());
@@ -127,9 +112,9 @@ TEST(ReadDump, LibcpuidEntriesBeyondTheMaximumAreKeptAsData) {
 TEST(ReadDump, EveryFixtureReadsBackFromOurOwnFormat) {
     for (const Rendering &rendering : kRenderings) {
         SCOPED_TRACE(rendering.name);
-        const Read first = read(rendering.text);
+        const DumpRead first = read(rendering.text);
         ASSERT_TRUE(first.ok);
-        const Read again = read(write_own_dump(first.dump));
+        const DumpRead again = read(write_own_dump(first.dump));
         ASSERT_TRUE(again.ok) << "line " << again.error.line << ": " << again.error.message;
         EXPECT_EQ(dump_difference(first.dump, again.dump), "");
     }
@@ -163,7 +148,7 @@ TEST(ReadDump, SectionHeadersOfEveryFormat) {
         SCOPED_TRACE(c.header);
         const std::string text =
             replace_all(c.header, "{N}", "5") + "\n" + c.leaf0 + replace_all(c.header, "{N}", "12") + "\n" + c.leaf0;
-        const Read got = read(text);
+        const DumpRead got = read(text);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         ASSERT_EQ(got.dump.processors.size(), 2u);
         EXPECT_EQ(got.dump.processors[0].number, 5u);
@@ -174,9 +159,9 @@ TEST(ReadDump, SectionHeadersOfEveryFormat) {
 
 // "Group: G Affinity mask: M" names the processor by its bit of the mask.
 TEST(ReadDump, GroupAffinityHeadersNumberByTheMasksBit) {
-    const Read got = read("Group: 0x00 Affinity mask: 0x0000000000000004\n" + kRegisterLeaf0 +
-                          "Group: 0x01 Affinity mask: 0x0000000000000001\n" + kRegisterLeaf0 +
-                          "Group: 0x01 Affinity mask: 0x0000000000000003\n" + kRegisterLeaf0);
+    const DumpRead got = read("Group: 0x00 Affinity mask: 0x0000000000000004\n" + kRegisterLeaf0 +
+                              "Group: 0x01 Affinity mask: 0x0000000000000001\n" + kRegisterLeaf0 +
+                              "Group: 0x01 Affinity mask: 0x0000000000000003\n" + kRegisterLeaf0);
     ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
     std::vector<unsigned> numbers;
     for (const auto &p : got.dump.processors) numbers.push_back(p.number);
@@ -221,7 +206,7 @@ TEST(ReadDump, SectionsAndWhatIsNotOne) {
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Read got = read(c.text);
+        const DumpRead got = read(c.text);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         std::vector<unsigned> numbers;
         for (const auto &p : got.dump.processors) numbers.push_back(p.number);
@@ -326,7 +311,7 @@ TEST(ReadDump, SubleavesOfTheRegisterDumpText) {
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Read got = read(kRegisterLeaf0 + c.lines);
+        const DumpRead got = read(kRegisterLeaf0 + c.lines);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         const RecordedCpuid &cpu = got.dump.processors.back().cpuid;
         for (const Answer &a : c.answers) {
@@ -353,7 +338,7 @@ TEST(ReadDump, MaximumLeavesOfRealProcessorsRead) {
     };
     // clang-format on
     for (const std::string &text : cases) {
-        const Read got = read(text);
+        const DumpRead got = read(text);
         EXPECT_TRUE(got.ok) << text << "line " << got.error.line << ": " << got.error.message;
     }
 }
@@ -379,11 +364,11 @@ TEST(ReadDump, NormalTextVariationsReadTheSame) {
     const std::string_view dumps[] = {k_intel_xeon_kvm, k_reader_xeon_register_dump,
                                       k_reader_xeon_untagged_register_dump, k_reader_epyc_libcpuid};
     for (const std::string_view dump : dumps) {
-        const Read plain = read(dump);
+        const DumpRead plain = read(dump);
         ASSERT_TRUE(plain.ok);
         for (const Variation &v : variations) {
             SCOPED_TRACE(std::string(v.name) + " of " + std::string(dump.substr(0, 40)));
-            const Read varied = read(v.apply(std::string(dump)));
+            const DumpRead varied = read(v.apply(std::string(dump)));
             ASSERT_TRUE(varied.ok) << "line " << varied.error.line << ": " << varied.error.message;
             EXPECT_EQ(dump_difference(plain.dump, varied.dump), "");
         }
@@ -398,12 +383,12 @@ TEST(ReadDump, EveryCorpusDumpReads) {
     for (std::size_t i = 0; i < kCorpusMachineCount; ++i) {
         const CorpusMachine &machine = kCorpusMachines[i];
         SCOPED_TRACE(machine.path);
-        const Read got = read(text_of(machine));
+        const DumpRead got = read(text_of(machine));
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         if (machine.logical_cpus_in_dump >= 0) {
             EXPECT_EQ(got.dump.processors.size(), std::size_t(machine.logical_cpus_in_dump));
         }
-        const Read again = read(write_own_dump(got.dump));
+        const DumpRead again = read(write_own_dump(got.dump));
         ASSERT_TRUE(again.ok) << "line " << again.error.line << ": " << again.error.message;
         EXPECT_EQ(dump_difference(got.dump, again.dump), "");
     }

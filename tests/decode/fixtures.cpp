@@ -6,6 +6,20 @@
 
 namespace cpuprobe_test {
 
+DumpRead read(std::string_view text) {
+    DumpRead r;
+    cpuprobe::decode::DumpFile file;
+    if (!cpuprobe::decode::read_dump_file(text, file, r.error)) return r;
+    if (file.machines.size() > 1) {
+        r.error = {0, "holds " + std::to_string(file.machines.size()) + " machines, not one"};
+        return r;
+    }
+    r.ok = true;
+    r.dump = std::move(file.machines.front().dump);
+    r.warnings = std::move(file.machines.front().warnings);
+    return r;
+}
+
 cpuprobe::decode::MachineDump read_machine(std::string_view text, std::string_view what) {
     cpuprobe::decode::MachineDump machine;
     cpuprobe::decode::DumpError error;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cpuid/recorded.h"
 #include "dump/machine_dump.h"
@@ -38,6 +39,16 @@ struct CorpusMachine {
 
 extern const CorpusMachine kCorpusMachines[];
 extern const std::size_t kCorpusMachineCount;
+
+// `text` read as a dump of one machine: its answers and warnings, or why
+// it was refused (a file of several machines is).
+struct DumpRead {
+    bool ok = false;
+    cpuprobe::decode::MachineDump dump;
+    std::vector<cpuprobe::decode::DumpWarning> warnings;
+    cpuprobe::decode::DumpError error;
+};
+DumpRead read(std::string_view text);
 
 // `text` read as a dump; a failure to read it fails the calling test,
 // naming `what`.

@@ -9,32 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dump/reader.h"
+#include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
-
-using cpuprobe::decode::DumpError;
-using cpuprobe::decode::DumpWarning;
-using cpuprobe::decode::MachineDump;
-
-struct Read {
-    bool ok = false;
-    MachineDump dump;
-    std::vector<DumpWarning> warnings;
-    DumpError error;
-};
-
-Read read(const std::string &text) {
-    Read r;
-    cpuprobe::decode::DumpFile file;
-    r.ok = cpuprobe::decode::read_dump_file(text, file, r.error) && file.machines.size() == 1;
-    if (r.ok) {
-        r.dump = file.machines[0].dump;
-        r.warnings = file.machines[0].warnings;
-    }
-    return r;
-}
 
 const std::string kLeaf0 = "basic_cpuid[0]=00000016 68747541 444d4163 69746e65\n";
 
@@ -61,7 +39,7 @@ TEST(LibcpuidFormat, EveryTableItsWriterEmitsLandsWhereLibcpuidReadIt) {
     for (const Table &t : kWritten) {
         SCOPED_TRACE(t.name);
         // Row 3: a leaf of its own range, or the fourth subleaf.
-        const Read got = read(kLeaf0 + t.name + "[3]=11111111 22222222 33333333 44444444\n");
+        const DumpRead got = read(kLeaf0 + t.name + "[3]=11111111 22222222 33333333 44444444\n");
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         ASSERT_EQ(got.dump.processors.size(), 1u);
         const auto &cpu = got.dump.processors[0].cpuid;
@@ -97,7 +75,7 @@ TEST(LibcpuidFormat, SectionHeadersAtTheirBounds) {
     // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.header);
-        const Read got = read(kLeaf0 + c.header + "\n" + kLeaf0);
+        const DumpRead got = read(kLeaf0 + c.header + "\n" + kLeaf0);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         if (c.number) {
             ASSERT_EQ(got.dump.processors.size(), 2u);
@@ -112,7 +90,7 @@ TEST(LibcpuidFormat, SectionHeadersAtTheirBounds) {
 }
 
 TEST(LibcpuidFormat, ASectionWithoutLeaf0IsLeftOutWhenTheNextOneOpens) {
-    const Read got = read(
+    const DumpRead got = read(
         "_ Logical CPU #0 _\nbasic_cpuid[1]=000a0671 07080800 fffa3203 1f8bfbff\n"
         "_ Logical CPU #1 _\n" +
         kLeaf0);

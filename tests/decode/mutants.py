@@ -29,11 +29,12 @@ why), or STILLBORN (it does not build, which proves nothing). A developer
 tool: no everyday or CI run calls it.
 
 Usage:
-  tests/decode/mutants.py [-n N] [--seed S] [--all] [--file GLOB]... [--skip GLOB]... [--jobs J]
-                          [--timeout SECONDS] [--list] [--keep]
+  tests/decode/mutants.py [-n N] [--seed S] [--all | --only LIST] [--file GLOB]... [--skip GLOB]...
+                          [--jobs J] [--timeout SECONDS] [--list] [--keep]
   e.g. tests/decode/mutants.py -n 40 --seed 19           # minutes
        tests/decode/mutants.py --all --file 'caches/*'   # every site of one wing
-       tests/decode/mutants.py --list --file caches/sharing.cpp
+       tests/decode/mutants.py --list --file caches/sharing.cpp > chosen.txt
+       tests/decode/mutants.py --only chosen.txt         # those again, after a change
 Exit status: 0 when no mutant survived, 1 when some did, 2 when the
 unmutated tree does not build or pass its tests.
 """
@@ -370,11 +371,23 @@ def equivalents():
     return known
 
 
+def listed(path):
+    """(path, marked line, mutant) of each mutant a --list output names."""
+    wanted = set()
+    for line in Path(path).read_text().splitlines():
+        fields = re.split(r"\s{2,}", line.strip(), maxsplit=3)
+        if len(fields) == 4 and fields[0].startswith("decode/"):
+            wanted.add((fields[0].rsplit(":", 1)[0], fields[3], fields[2]))
+    return wanted
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("-n", type=int, default=40, help="sites to sample (default 40)")
     parser.add_argument("--seed", type=int, default=19, help="the sample's seed (default 19)")
     parser.add_argument("--all", action="store_true", help="every site, no sample")
+    parser.add_argument("--only", metavar="LIST",
+                        help="the mutants a --list output names, found by file, line text and mutant (lines may move)")
     parser.add_argument("--file", action="append", default=[], metavar="GLOB",
                         help="only files under decode/ matching GLOB, e.g. 'caches/*' (repeatable)")
     parser.add_argument("--skip", action="append", default=[], metavar="GLOB",
@@ -387,10 +400,18 @@ def main():
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # --list | head: stop quietly
 
     sites = every_site(args.file, args.skip)
-    chosen = sites if args.all else sample(sites, args.n, args.seed)
+    if args.only:
+        wanted = listed(args.only)
+        chosen = [m for m in sites if (m.path, m.site, m.describe()) in wanted]
+        found = {(m.path, m.site, m.describe()) for m in chosen}
+        for path, site, mutant in sorted(wanted - found):
+            print(f"mutants: no longer in the code: {path} | {site} | {mutant}", file=sys.stderr)
+    else:
+        chosen = sites if args.all else sample(sites, args.n, args.seed)
     chosen.sort(key=lambda m: (m.path, m.start))
     width = max((len(m.name) for m in chosen), default=10)
-    print(f"{len(chosen)} of {len(sites)} sites" + ("" if args.all else f" (seed {args.seed})"))
+    how = " (listed)" if args.only else "" if args.all else f" (seed {args.seed})"
+    print(f"{len(chosen)} of {len(sites)} sites{how}")
     if args.list:
         for m in chosen:
             print(f"{m.name:<{width}}  {m.operator:<10}  {m.describe():<28}  {m.site}")
