@@ -89,6 +89,18 @@ TEST(DumpBounds, TextThatOnlyResemblesAnotherFormatIsPassedOver) {
     }
 }
 
+TEST(DumpBounds, EveryKindOfBlankAroundALineIsTrimmed) {
+    // A page break or a vertical tab before a line, a CR or a tab after it.
+    const std::string leaf1 = "CPUID 00000001: 000906A3-00100800-7FFAFBFF-BFEBFBFF";
+    for (const char blank : {' ', '\t', '\r', '\v', '\f'}) {
+        SCOPED_TRACE(int(blank));
+        const DumpRead got = read(kRegisterLeaf0 + blank + leaf1 + blank + "\n");
+        ASSERT_TRUE(got.ok) << got.error.message;
+        EXPECT_TRUE(got.warnings.empty()) << got.warnings.front().message;
+        EXPECT_TRUE(got.dump.processors[0].cpuid.has(1, 0));
+    }
+}
+
 TEST(DumpBounds, UtfSixteenOfEitherByteOrderIsNamed) {
     for (const std::string bom : {"\xFF\xFE", "\xFE\xFF"}) {
         const DumpRead got = read(bom + std::string("C\0P\0U\0", 6));
