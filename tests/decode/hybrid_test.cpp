@@ -2,6 +2,8 @@
 // logical processor, each with its cores, logical processors and caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "decode.h"
 #include "expected_caches.h"
 #include "fixtures.h"
@@ -73,6 +75,13 @@ TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
                   {{1, D, 32, 8, 64, 1, 2}, {1, I, 64, 8, 64, 1, 2}, {2, U, 2048, 16, 64, 2, 1}});
     // The L3 serves the 16 other logical processors.
     expect_caches({info.caches.back()}, {{3, U, 18432, 12, 64, 16, 1}});
+
+    // The low-power cores listed first: the types keep their order.
+    MachineDump reversed = corpus_dump("intel/x86-64/redwood-cove/intel-core-ultra-5-125h");
+    std::reverse(reversed.processors.begin(), reversed.processors.end());
+    const CpuInfo backwards = cpuprobe::decode::decode(reversed);
+    ASSERT_EQ(backwards.core_types.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(backwards.core_types[i].type, expected[i].type);
 }
 
 TEST(Hybrid, ADumpOfThePerformanceCoresAloneIsAMachineWithoutItsEfficiencyCores) {
