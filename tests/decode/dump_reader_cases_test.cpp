@@ -30,6 +30,19 @@ struct ReaderCase {
     std::vector<std::string> warnings;  // "LINE: " and how the message starts
 };
 
+// `count` processors, each after its "CPU N:" header.
+std::string sections_of(const std::string &answers, unsigned count) {
+    std::string text;
+    for (unsigned n = 0; n < count; ++n) text += "CPU " + std::to_string(n) + ":\n" + answers;
+    return text;
+}
+
+std::string repeated(const std::string &text, unsigned count) {
+    std::string all;
+    for (unsigned n = 0; n < count; ++n) all += text;
+    return all;
+}
+
 // clang-format off
 const ReaderCase kReaderCases[] = {
     // Lines that start "CPUID" but are a tool's header, not an answer.
@@ -159,6 +172,15 @@ const Refusal kRefusals[] = {
      kLib0 + "basic_cpuid[1]=000a0671 07080800 fffa3203 1f8bfbff\nbasic_cpuid[1]=000a0671 01080800 fffa3203 1f8bfbff\n",
      3, "CPUID 00000001.0 given twice with different answers (lines 2 and 3)"},
     {"the only section lacks leaf 0", "[cpu 3]\n" + kOwn1, 1, "section without leaf 0 (cpu 3)"},
+    // A section's untagged answers are checked when it ends, whatever ends it.
+    {"two answers for one leaf, the section ended by a header",
+     kLeaf0 + kLeaf1 + "CPUID 00000001: 000A0671-01080800-FFFA3203-1F8BFBFF\nCPU 1:\n" + kLeaf0, 3,
+     "CPUID 00000001.0 given twice with different answers (lines 2 and 3)"},
+    {"two answers for one leaf, the section ended by the next leaf 0",
+     kLeaf0 + kLeaf1 + "CPUID 00000001: 000A0671-01080800-FFFA3203-1F8BFBFF\n" + kLeaf0, 3,
+     "CPUID 00000001.0 given twice with different answers (lines 2 and 3)"},
+    {"more sections than the bound, in a register dump", sections_of(kLeaf0, 8193), 16385, "more than 8192 sections"},
+    {"more sections than the bound, run together", repeated(kLeaf0 + kLeaf1, 8193), 16385, "more than 8192 sections"},
 };
 // clang-format on
 

@@ -168,6 +168,109 @@ TEST(ReadDump, GroupAffinityHeadersNumberByTheMasksBit) {
     EXPECT_EQ(numbers, (std::vector<unsigned>{2, 64, 65})) << "a mask of two bits names no one processor: the next";
 }
 
+// The group and the mask in every form the tools write: hex with either
+// prefix and either case of digit, up to 16 digits, or decimal. What fits
+// none of them is no header, so the processor keeps the number it had.
+TEST(ReadDump, GroupAffinityNumbersInEveryForm) {
+    struct Case {
+        const char *header;
+        unsigned number;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Group: 0x9 Affinity mask: 0x8000000000000000", 9 * 64 + 63},
+        {"Group: 0xA Affinity mask: 0X10", 10 * 64 + 4},  // the mask ends the line
+        {"Group: 0xb Affinity mask: 0x0000000000000002", 11 * 64 + 1},
+        {"Group: 0xFFFF Affinity mask: 0x1", 65535 * 64},  // the highest group read
+        {"Group: 0x10000 Affinity mask: 0x1", 0},
+        {"Group: 2 Affinity mask: 8", 2 * 64 + 3},
+        {"Group: 0x01 Affinity mask: 0x00000000000000001", 0},  // 17 digits
+        {"Group: 0x Affinity mask: 0x0000000000000001", 0},
+        {"Group: 0x01 Affinity mask: 0x0000000000000000", 0},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.header);
+        const DumpRead got = read("CPU 0:\n" + kRegisterLeaf0 + kRegister1 + c.header + "\n" + kRegisterLeaf0);
+        ASSERT_TRUE(got.ok) << got.error.message;
+        ASSERT_EQ(got.dump.processors.size(), 2u);
+        EXPECT_EQ(got.dump.processors[1].number, c.number == 0 ? 1u : c.number);
+    }
+}
+
+// A leaf documented with one answer, listed twice with different ones, is
+// a conflict; any other leaf listed twice is read as subleaves 0 and 1.
+TEST(ReadDump, OnlyLeavesOfOneAnswerConflictWhenRepeated) {
+    struct Case {
+        uint32_t leaf;
+        bool one_answer;
+    };
+    const Case cases[] = {{0x21, true},        {0x22, false},        {0x80000000u, true},
+                          {0x80000022u, true}, {0x80000023u, false}, {0x40000001u, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.leaf);
+        char twice[160];
+        std::snprintf(twice, sizeof(twice),
+                      "CPUID %08X: 80000023-00000000-00000000-00000000\n"
+                      "CPUID %08X: 80000022-00000000-00000000-00000000\n",
+                      c.leaf, c.leaf);
+        const std::string extended =
+            c.leaf == 0x80000000u ? "" : "CPUID 80000000: 80000023-00000000-00000000-00000000\n";
+        const DumpRead got = read(kRegisterLeaf0 + extended + twice);
+        if (c.one_answer) {
+            EXPECT_FALSE(got.ok);
+            EXPECT_NE(got.error.message.find("given twice with different answers"), std::string::npos)
+                << got.error.message;
+        } else {
+            ASSERT_TRUE(got.ok) << got.error.message;
+            EXPECT_TRUE(got.dump.processors[0].cpuid.has(c.leaf, 1));
+        }
+    }
+}
+
+// Untagged answers take their subleaves from their own processor's list.
+TEST(ReadDump, UntaggedSubleavesCountWithinEachProcessor) {
+    const std::string leaf4 =
+        "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000\n"
+        "CPUID 00000004: 1C004143-01C0003F-000003FF-00000000\n";
+    const DumpRead got = read(kRegisterLeaf0 + leaf4 + kRegisterLeaf0 + leaf4);
+    ASSERT_TRUE(got.ok) << got.error.message;
+    ASSERT_EQ(got.dump.processors.size(), 2u);
+    for (const auto &p : got.dump.processors) {
+        EXPECT_TRUE(p.cpuid.has(4, 0) && p.cpuid.has(4, 1)) << "cpu " << p.number;
+    }
+}
+
+// XSAVE's untagged list: subleaf 1 (EAX 1Fh: all five of its flags, and
+// PT's supervisor state in ECX bit 8), then components 2 and 8.
+TEST(ReadDump, UntaggedXsaveListsSubleaf1ThenEachComponent) {
+    const DumpRead got = read(kRegisterLeaf0 +
+                              "CPUID 0000000D: 00000007-00000340-00000340-00000000\n"
+                              "CPUID 0000000D: 0000001F-00000340-00000100-00000000\n"
+                              "CPUID 0000000D: 00000100-00000240-00000000-00000000\n"
+                              "CPUID 0000000D: 00000080-00000000-00000001-00000000\n");
+    ASSERT_TRUE(got.ok) << got.error.message;
+    const auto &cpu = got.dump.processors[0].cpuid;
+    EXPECT_EQ(cpu.query(0xD, 1).eax, 0x1Fu);
+    EXPECT_EQ(cpu.query(0xD, 2).eax, 0x100u);
+    EXPECT_EQ(cpu.query(0xD, 8).eax, 0x80u);
+}
+
+// Lines of a register dump that only look like headers, between one
+// processor's register lines, leave it one processor.
+TEST(ReadDump, WhatOnlyResemblesAHeaderSplitsNoProcessor) {
+    for (const char *line : {"--------", "------[ Notes ]------", "------[ Logical CPU #x ]------",
+                             "------[ Logical CPU #3 ]", "CPU#3 Model: x", "CPU Type: x", "CPU 3: x"}) {
+        SCOPED_TRACE(line);
+        const DumpRead got = read("------[ Logical CPU #3 ]------\n" + kRegisterLeaf0 + line + "\n" + kRegister1);
+        ASSERT_TRUE(got.ok) << got.error.message;
+        ASSERT_EQ(got.dump.processors.size(), 1u);
+        EXPECT_EQ(got.dump.processors[0].number, 3u);
+        EXPECT_TRUE(got.dump.processors[0].cpuid.has(1, 0));
+        EXPECT_TRUE(got.warnings.empty()) << got.warnings.front().message;
+    }
+}
+
 TEST(ReadDump, SectionsAndWhatIsNotOne) {
     struct Case {
         const char *name;
