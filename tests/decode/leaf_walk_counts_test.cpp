@@ -1,7 +1,8 @@
 // How far the walk goes in each kind of subleaf list (SDM vol. 2A): the
 // leaves whose subleaf 0 gives the highest subleaf in EAX (07H, 14H, 17H,
 // 18H, 1DH, 20H) to that subleaf; a list that ends with an empty subleaf (04H)
-// to the last full one; XSAVE's (0DH) to every component its bitmaps name,
+// to the last full one, subleaf 0 always; XSAVE's (0DH) to every component
+// its bitmaps name,
 // those above 31 from EDX; every list to the walk's bound at most; and an
 // absent range to its first leaf, the evidence that it is absent.
 #include <gtest/gtest.h>
@@ -57,6 +58,41 @@ TEST(LeafWalkCounts, AListEndsBeforeItsEmptySubleafOrAtTheBound) {
     } endless;
     const cpuprobe::decode::CpuidView endless_view(endless);
     EXPECT_EQ(listed(cpuprobe::decode::walk_leaves(endless_view), 4), 64u);
+}
+
+TEST(LeafWalkCounts, EachListEndsWhereItsTypeFieldIsZero) {
+    // The list's first entry has type 1; the next a zero type beside a set
+    // bit above the field, which ends the list all the same.
+    struct Case {
+        uint32_t leaf;
+        Registers set_beside_the_field;
+        unsigned listed;  // subleaves, those before the list's first entry included
+    };
+    const Case cases[] = {
+        {0x12, {0x10, 0, 0, 0}, 3},    // EPC sections from subleaf 2: EAX[3:0], bit 4 set
+        {0x1B, {0x1000, 0, 0, 0}, 1},  // PCONFIG targets: EAX[11:0], bit 12 set
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.leaf);
+        const uint32_t first = c.leaf == 0x12 ? 2 : 0;
+        const auto cpu = processor({intel(0x1B),
+                                    {c.leaf, first, {1, 0, 0, 0}},
+                                    {c.leaf, first + 1, c.set_beside_the_field},
+                                    {c.leaf, first + 2, {0, 0, 0, 0}}});
+        const cpuprobe::decode::CpuidView view(cpu);
+        EXPECT_EQ(listed(cpuprobe::decode::walk_leaves(view), c.leaf), c.listed);
+    }
+}
+
+TEST(LeafWalkCounts, AnEmptySubleaf0IsListedAndEndsTheList) {
+    // Leaf 4 whose subleaf 0 names no cache, though subleaf 1 answers.
+    const auto cpu = processor({intel(4), {4, 1, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
+    const cpuprobe::decode::CpuidView view(cpu);
+    std::vector<uint32_t> subleaves;
+    for (const auto &a : cpuprobe::decode::walk_leaves(view)) {
+        if (a.leaf == 4) subleaves.push_back(a.subleaf);
+    }
+    EXPECT_EQ(subleaves, (std::vector<uint32_t>{0}));
 }
 
 TEST(LeafWalkCounts, XsaveComponentsAbove31ComeFromEdx) {
