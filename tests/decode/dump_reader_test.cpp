@@ -259,8 +259,9 @@ TEST(ReadDump, UntaggedXsaveListsSubleaf1ThenEachComponent) {
 // Lines of a register dump that only look like headers, between one
 // processor's register lines, leave it one processor.
 TEST(ReadDump, WhatOnlyResemblesAHeaderSplitsNoProcessor) {
-    for (const char *line : {"--------", "------[ Notes ]------", "------[ Logical CPU #x ]------",
-                             "------[ Logical CPU #3 ]", "CPU#3 Model: x", "CPU Type: x", "CPU 3: x"}) {
+    for (const char *line :
+         {"--------", "------[ Notes ]------", "------[ Logical CPU #x ]------", "------[ Logical CPU #3 ]",
+          "CPU#3 Model: x", "CPU Type: x", "CPU 3: x", "Group: 0x00 Affinity mask: none"}) {
         SCOPED_TRACE(line);
         const DumpRead got = read("------[ Logical CPU #3 ]------\n" + kRegisterLeaf0 + line + "\n" + kRegister1);
         ASSERT_TRUE(got.ok) << got.error.message;

@@ -80,6 +80,23 @@ TEST(HybridCopies, EfficiencyCoresOutsideTheL3AreLowPowerOnlyBesideOthersOfTheir
     EXPECT_EQ(info.core_types[1].type, "efficiency");
 }
 
+// Two groups of efficiency cores that differ only in their L2 keep the
+// order of their first processors.
+TEST(HybridCopies, GroupsOfOneTypeKeepTheirProcessorsOrder) {
+    MachineDump dump;
+    for (uint32_t id = 0; id < 4; ++id) {
+        cpuprobe::decode::RecordedCpuid cpu = core(id);
+        if (id == 3) cpu.set(4, 1, {0x00004143, 0x03C0003F, 0x00000FFF, 0});  // a 4 MB L2
+        dump.processors.push_back({cpu, id, std::nullopt});
+    }
+    const CpuInfo info = cpuprobe::decode::decode(dump);
+    SCOPED_TRACE(describe(info));
+    ASSERT_EQ(info.core_types.size(), 3u);
+    for (const std::size_t i : {1u, 2u}) EXPECT_EQ(info.core_types[i].type, "efficiency");
+    EXPECT_EQ(info.core_types[1].caches[1].size_bytes, 2048u * 1024);
+    EXPECT_EQ(info.core_types[2].caches[1].size_bytes, 4096u * 1024);
+}
+
 TEST(HybridCopies, AnUnknownAmdCoreTypeIsNamedByItsNumber) {
     // 0x80000026 subleaf 0: the heterogeneous bit, and core types 0 and 2.
     MachineDump dump;
