@@ -1,8 +1,10 @@
-// The Intel name table against Linux's list of Intel models
-// (linux_intel_family.txt): every model Linux names, we name, and where Linux
-// says what its cores are, our microarchitecture is the same, on hybrid parts
-// for each kind of core. Where we differ, the record below says why; a
-// record that stops applying fails.
+// The name tables against Linux's lists: every Intel model Linux names
+// (linux_intel_family.txt), we name, and where Linux says what its cores are,
+// our microarchitecture is the same, on hybrid parts for each kind of core;
+// every AMD model of families 17h-1Ah we name is of the Zen generation Linux
+// gives it (linux_amd_zen.txt), and each of Linux's ranges has a model we
+// name. Where we differ, a record says why; a record that stops applying
+// fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -127,6 +129,94 @@ TEST(NamesAgainstLinux, EveryModelLinuxListsIsNamedAsLinuxNamesItsCores) {
     }
     for (const auto &[key, why] : kDifferences) {
         EXPECT_TRUE(differed.count(key)) << key.first << ": recorded, but no longer differs (" << why << ")";
+    }
+}
+
+struct ZenRange {
+    unsigned family, first, last, generation;
+};
+
+std::vector<ZenRange> linux_zen_ranges() {
+    std::vector<ZenRange> out;
+    std::istringstream text{std::string(k_linux_amd_zen)};
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        ZenRange r{};
+        EXPECT_EQ(std::sscanf(line.c_str(), "%x %x %x %u", &r.family, &r.first, &r.last, &r.generation), 4) << line;
+        out.push_back(r);
+    }
+    return out;
+}
+
+// "Zen" and "Zen+" are generation 1, "Zen 3+" 3, "Zen 4c" 4; 0 for no Zen.
+unsigned zen_generation(const std::string &uarch) {
+    if (uarch == "Zen" || uarch == "Zen+") return 1;
+    unsigned generation = 0;
+    return std::sscanf(uarch.c_str(), "Zen %u", &generation) == 1 ? generation : 0;
+}
+
+// The microarchitectures our table gives an AMD model, over every stepping
+// and kind of core.
+std::set<std::string> our_amd_uarchs(unsigned family, unsigned model) {
+    std::set<std::string> out;
+    for (unsigned stepping = 0; stepping < 16; ++stepping) {
+        for (const std::optional<uint8_t> core_type :
+             {std::optional<uint8_t>{}, std::optional<uint8_t>{0}, std::optional<uint8_t>{1}}) {
+            NameQuery q;
+            q.vendor_id = "AuthenticAMD";
+            q.family = family;
+            q.model = model;
+            q.stepping = stepping;
+            q.amd_core_type = core_type;
+            if (const auto uarch = name_processor(q).uarch) out.insert(*uarch);
+        }
+    }
+    return out;
+}
+
+// Models we name that Linux's ranges leave out, and why.
+const std::map<std::pair<unsigned, unsigned>, const char *> kZenDifferences = {
+    {{0x17, 0x80}, "Zen 2 console APUs sold as desktop parts (PPR for family 17h models 80h-8Fh); Linux warns"},
+};
+
+TEST(NamesAgainstLinux, EveryZenModelWeNameIsOfTheGenerationLinuxGivesIt) {
+    const std::vector<ZenRange> ranges = linux_zen_ranges();
+    ASSERT_GE(ranges.size(), 15u) << "the fixture reads";
+    std::set<std::pair<unsigned, unsigned>> differed;
+    std::vector<bool> range_named(ranges.size(), false);
+    for (const unsigned family : {0x17u, 0x19u, 0x1Au}) {
+        for (unsigned model = 0; model <= 0xFF; ++model) {
+            const std::set<std::string> ours = our_amd_uarchs(family, model);
+            if (ours.empty()) continue;
+            SCOPED_TRACE(testing::Message() << "family " << std::hex << family << " model " << model);
+            unsigned linux_generation = 0;
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                if (ranges[i].family == family && ranges[i].first <= model && model <= ranges[i].last) {
+                    linux_generation = ranges[i].generation;
+                    range_named[i] = true;
+                }
+            }
+            if (linux_generation == 0) {
+                const auto record = kZenDifferences.find({family, model & 0xF0});
+                if (record != kZenDifferences.end()) {
+                    differed.insert(record->first);
+                } else {
+                    ADD_FAILURE() << "we name it " << *ours.begin() << "; Linux gives it no generation";
+                }
+                continue;
+            }
+            for (const std::string &uarch : ours) {
+                EXPECT_EQ(zen_generation(uarch), linux_generation) << uarch;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        EXPECT_TRUE(range_named[i]) << "no model of family " << std::hex << ranges[i].family << " models "
+                                    << ranges[i].first << "-" << ranges[i].last << " is named";
+    }
+    for (const auto &[key, why] : kZenDifferences) {
+        EXPECT_TRUE(differed.count(key)) << std::hex << key.first << "/" << key.second
+                                         << ": recorded, but no longer differs (" << why << ")";
     }
 }
 
