@@ -54,6 +54,8 @@ const ReaderCase kReaderCases[] = {
                                       "CPUID 00000001: 00010FF0 00000800 00000000 078BFBFF\n", {0}, 2, {}},
     {"a blank before the colon", "CPUID 00000000 :0000000D-756E6547-6C65746E-49656E69\n"
                                  "CPUID 00000001 :000A0671-07080800-FFFA3203-1F8BFBFF\n", {0}, 2, {}},
+    {"no blank around the colon", "CPUID 00000000:0000000D-756E6547-6C65746E-49656E69\n", {0}, 1, {}},
+    {"a blank and no colon", "CPUID 00000000 0000000D-756E6547-6C65746E-49656E69\n", {0}, 1, {}},
     {"blanks around the colon and between registers", "CPUID 00000000 : 00000001 746E6543 736C7561 48727561\n",
      {0}, 1, {}},
     {"an identical answer given twice is kept once",
@@ -181,6 +183,8 @@ const Refusal kRefusals[] = {
      "CPUID 00000001.0 given twice with different answers (lines 2 and 3)"},
     {"more sections than the bound, in a register dump", sections_of(kLeaf0, 8193), 16385, "more than 8192 sections"},
     {"more sections than the bound, run together", repeated(kLeaf0 + kLeaf1, 8193), 16385, "more than 8192 sections"},
+    {"more sections than the bound, in our format run together", repeated(kOwn0 + kOwn1, 8193), 16385,
+     "more than 8192 sections"},
 };
 // clang-format on
 

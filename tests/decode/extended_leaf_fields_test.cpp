@@ -63,6 +63,28 @@ TEST(ExtendedLeafFields, IntelsL2FieldSaysNothingOfWhoSharesIt) {
     expect_caches(cpuprobe::decode::decode(cpu).caches, {{2, U, 4096, 16u, 64u, std::nullopt, std::nullopt}});
 }
 
+TEST(ExtendedLeafFields, OnIntelPartsAmdsOwnCodesAndQuirksDoNotApply) {
+    // 0x80000006 L2 fields of an Intel family 6 model 9 stepping 1 (a
+    // Pentium M's signature): codes 3h and 5h are reserved in Intel's table,
+    // 6h is 8 ways in both; and 65 KB stays 65 KB, Nehemiah's quirk aside.
+    struct Case {
+        uint32_t ecx;
+        ExpectedCache expected;
+    };
+    const Case cases[] = {
+        {0x00403040, {2, U, 64, std::nullopt, 64u}},
+        {0x00405040, {2, U, 64, std::nullopt, 64u}},
+        {0x00406040, {2, U, 64, 8u, 64u}},
+        {0x00418040, {2, U, 65, 16u, 64u}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ecx);
+        const auto cpu = processor(
+            {intel(1), {1, 0, {0x00000691, 0, 0, 0}}, extended(0x80000006u), {0x80000006u, 0, {0, 0, c.ecx, 0}}});
+        expect_caches(cpuprobe::decode::decode(cpu).caches, {c.expected});
+    }
+}
+
 TEST(ExtendedLeafFields, CentaursLeaf4GivesMaximaAsIntelsDoes) {
     // Zhaoxin KX-6000 style, one section: leaf 1 and leaf 4 reserve 8 IDs
     // each (8 cores, no SMT); an L2 for 4 IDs is neither one core's nor the

@@ -73,6 +73,15 @@ TEST(Naming, OneProcessorOfAHybridPartNamesItsOwnKindOfCore) {
     EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST(Naming, LeafOneAIsReadWhenItIsTheHighestLeaf) {
+    // The i9-12900K's first performance core, its highest leaf lowered to 1AH.
+    auto cpu = corpus_dump("intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k").processors.front().cpuid;
+    Registers leaf0 = cpu.query(0, 0);
+    leaf0.eax = 0x1A;
+    cpu.set(0, 0, leaf0);
+    EXPECT_EQ(text(cpuprobe::decode::decode(cpu).uarch), "Golden Cove");
+}
+
 TEST(Naming, KindsOfCoreNotToldApartLeaveTheUarchEmpty) {
     // A Strix Point (AMD 1Ah/24h) whose kinds of core were not grouped: its
     // efficiency core (0x80000026 EBX[31:28] = 1) must not name the package
