@@ -39,4 +39,12 @@ if [[ ! -f $prefix/system.reg ]]; then
     ) 9>"$prefix.lock"
 fi
 
+# One server for the whole run, kept 30 s after its last program: with a
+# server per program, a program that starts just as the previous one's server
+# shuts down fails ("wine client error:0: recvmsg: Connection reset by peer").
+# When one already runs this does nothing.
+wineserver=${wine%/*}/wineserver
+[[ -x $wineserver ]] || wineserver=$(command -v wineserver || echo wineserver)
+"$wineserver" -p30 </dev/null >/dev/null 2>&1 || true
+
 "$wine" "$@" < /dev/null | tr -d '\r'
