@@ -15,13 +15,10 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 using cpuprobe::decode::Placement;
 
-constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
-constexpr uint32_t kHtt = 1u << 28;          // leaf 1 EDX: EBX[23:16] counts the package's logical processors
 constexpr uint32_t kNodeIdMsr = 1u << 19;    // 0x80000001 ECX: the node count is in an MSR
 constexpr uint32_t kTopologyExt = 1u << 22;  // 0x80000001 ECX: leaves 0x8000001D and 0x8000001E
 

@@ -17,12 +17,9 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 using cpuprobe::decode::Placement;
-
-constexpr auto D = CacheType::data, U = CacheType::unified;
 
 // A Skylake-like part, leaf 0xB: 2 threads a core (SMT shift 1), 16 logical
 // processors a package (shift 4). Leaf 4: a 32 KB L1d for 2 IDs, a 1 MB L2

@@ -12,10 +12,7 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
-
-constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
 // An Intel processor of the given signature describing its caches in leaf 2 only.
 CpuInfo leaf2(uint32_t signature, Registers descriptors) {

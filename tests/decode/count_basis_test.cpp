@@ -16,15 +16,11 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 using cpuprobe::decode::Placement;
 using cpuprobe::decode::RecordedCpuid;
 using cpuprobe::decode::TopologyBasis;
-
-constexpr auto D = CacheType::data, U = CacheType::unified;
-constexpr uint32_t kHtt = 1u << 28;  // leaf 1 EDX
 
 enum : unsigned { kSmt = 1, kCore = 2, kDie = 5 };  // level types of leaves 0xB and 0x1F
 

@@ -16,10 +16,7 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::decode;
-
-constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
 struct SignatureCase {
     uint32_t eax;

@@ -31,6 +31,10 @@ private:
     std::optional<T> value_;
 };
 
+// The cache types as the tables of expected caches write them.
+constexpr auto D = cpuprobe::decode::CacheType::data, I = cpuprobe::decode::CacheType::instruction,
+               U = cpuprobe::decode::CacheType::unified;
+
 // {level, type, size_kb, ways, line_bytes, shared_by, instances}, as far as
 // given; `{}` skips a field.
 struct ExpectedCache {

@@ -15,10 +15,7 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
-
-constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
 // K8 (family 0Fh) without topology extensions, one core.
 CpuInfo k8(Registers l1, Registers l2_l3) {

@@ -15,11 +15,9 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 
-constexpr auto D = CacheType::data, U = CacheType::unified;
 constexpr uint32_t kHybrid = 1u << 15;          // leaf 7 EDX
 constexpr uint32_t kCore = 0x40, kAtom = 0x20;  // leaf 0x1A EAX[31:24]
 

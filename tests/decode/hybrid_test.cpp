@@ -12,12 +12,9 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 using cpuprobe::decode::RecordedCpuid;
-
-constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
 // Core i9-12900K: 8 performance cores with Hyper-Threading and 8 efficiency
 // cores in two clusters of 4 sharing an L2; one L3 for all 24 threads.

@@ -21,8 +21,6 @@ namespace {
 using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 
-constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
-
 struct Row {
     unsigned level;
     CacheType type;

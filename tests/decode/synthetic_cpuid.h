@@ -16,6 +16,9 @@ struct Answer {
     Registers r;
 };
 
+// Leaf 1 EDX bit 28 (HTT): EBX[23:16] counts the package's logical processors.
+constexpr uint32_t kHtt = 1u << 28;
+
 inline cpuprobe::decode::RecordedCpuid processor(std::initializer_list<Answer> answers) {
     cpuprobe::decode::RecordedCpuid cpu;
     for (const Answer &a : answers) cpu.set(a.leaf, a.subleaf, a.r);

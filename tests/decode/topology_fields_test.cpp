@@ -21,8 +21,6 @@ using cpuprobe::decode::MachineDump;
 using cpuprobe::decode::Placement;
 using cpuprobe::decode::TopologyBasis;
 
-constexpr auto D = CacheType::data, U = CacheType::unified;
-constexpr uint32_t kHtt = 1u << 28;  // leaf 1 EDX
 constexpr auto kUnknown = std::nullopt;
 
 // A processor recorded twice with one APIC ID, as some hypervisors' vCPUs

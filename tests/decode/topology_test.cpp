@@ -14,7 +14,6 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 using cpuprobe::decode::Placement;
@@ -25,7 +24,6 @@ MachineDump first_processors(MachineDump dump, std::size_t n) {
     return dump;
 }
 
-constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 constexpr auto kEmpty = std::nullopt;
 
 // Core i5-6400T: four cores, no Hyper-Threading. Leaf 4 reserves 2 IDs for

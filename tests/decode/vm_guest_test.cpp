@@ -14,12 +14,9 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
 using cpuprobe::decode::CpuInfo;
 using cpuprobe::decode::MachineDump;
 using cpuprobe::decode::Placement;
-
-constexpr auto D = CacheType::data, I = CacheType::instruction, U = CacheType::unified;
 
 MachineDump guest() { return corpus_dump("vm/amd-family-1ah-guest"); }
 
