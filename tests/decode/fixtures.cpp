@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "dump/reader.h"
 
 namespace cpuprobe_test {
@@ -10,8 +12,9 @@ DumpRead read(std::string_view text) {
     DumpRead r;
     cpuprobe::decode::DumpFile file;
     if (!cpuprobe::decode::read_dump_file(text, file, r.error)) return r;
-    if (file.machines.size() > 1) {
-        r.error = {0, "holds " + std::to_string(file.machines.size()) + " machines, not one"};
+    if (file.machines.size() > 1) {  // refused, in the library's words for it
+        cpuprobe::decode::MachineDump several;
+        cpuprobe::decode::read_dump(text, several, r.error);
         return r;
     }
     r.ok = true;
@@ -21,11 +24,9 @@ DumpRead read(std::string_view text) {
 }
 
 cpuprobe::decode::MachineDump read_machine(std::string_view text, std::string_view what) {
-    cpuprobe::decode::MachineDump machine;
-    cpuprobe::decode::DumpError error;
-    EXPECT_TRUE(cpuprobe::decode::read_dump(text, machine, error))
-        << what << ", line " << error.line << ": " << error.message;
-    return machine;
+    DumpRead r = read(text);
+    EXPECT_TRUE(r.ok) << what << ", line " << r.error.line << ": " << r.error.message;
+    return std::move(r.dump);
 }
 
 std::string text_of(const CorpusMachine &machine) {
