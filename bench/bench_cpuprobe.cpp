@@ -213,7 +213,7 @@ int main(int argc, char **argv) {
         row("  ticks per call (DLL, inline)", fmt("%.1f / %.1f", cost.via_dll.median, cost.inline_.median), "", "", "");
     }
 
-    const ClockVerdict quiet = report_clock("", bench::measure_clock(speed), ref);
+    const ClockVerdict quiet = report_clock("", bench::run_proc_speed_calc(speed), ref);
     const BracketedVerdict quiet_bracketed =
         report_bracketed("", bench::measure_bracketed(rdtsc, speed, kBracketedRuns), ref);
     ClockVerdict loaded{NAN, NAN, NAN, NAN};
@@ -222,7 +222,7 @@ int main(int argc, char **argv) {
         bench::BackgroundLoad load(kLoadSeconds);
         char label[48];
         std::snprintf(label, sizeof(label), " (load x%u)", load.threads());
-        loaded = report_clock(label, bench::measure_clock(speed), ref);
+        loaded = report_clock(label, bench::run_proc_speed_calc(speed), ref);
         loaded_bracketed = report_bracketed(label, bench::measure_bracketed(rdtsc, speed, kBracketedRuns), ref);
     }
     for (const Peer &peer : options.peers) {

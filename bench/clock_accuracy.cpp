@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "concurrent_calls.h"
+#include "decode/clock/tsc_estimate.h"
 #include "tsc_sampler.h"
 
 namespace bench {
@@ -14,31 +15,19 @@ namespace {
 constexpr int kSequentialCalls = 5;
 constexpr std::size_t kConcurrentCalls = 4;
 
-long long counter_now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-long long counter_frequency() {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f.QuadPart;
-}
-
 }  // namespace
 
-ClockRun measure_clock(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc) {
+ClockRun run_proc_speed_calc(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc) {
     ClockRun run;
-    const double frequency = double(counter_frequency());
+    const double frequency = double(cpuprobe::loader::performance_counter_hz());
     for (int i = 0; i < kSequentialCalls; ++i) {
-        const long long before = counter_now();
+        const uint64_t before = cpuprobe::loader::read_performance_counter();
         run.sequential_mhz.push_back(proc_speed_calc());
-        const long long after = counter_now();
+        const uint64_t after = cpuprobe::loader::read_performance_counter();
         run.beyond_second_ms.push_back((double(after - before) / frequency - 1.0) * 1000.0);
     }
 
-    for (const float mhz : cpuprobe::loader::call_proc_speed_calc_concurrently(proc_speed_calc, kConcurrentCalls)) {
+    for (const float mhz : cpuprobe::harness::call_proc_speed_calc_concurrently(proc_speed_calc, kConcurrentCalls)) {
         run.concurrent_mhz.push_back(mhz);
     }
     return run;
@@ -52,7 +41,7 @@ BracketedRun measure_bracketed(CPUPROBE_RDTSC_FN rdtsc, CPUPROBE_PROCSPEEDCALC_F
         sampler.open();
         run.proc_speed_calc_mhz.push_back(proc_speed_calc());
         sampler.close();
-        const auto estimate = sampler.estimate();
+        const auto estimate = cpuprobe::decode::estimate_tsc_rate(sampler.samples());
         run.bracketed_mhz.push_back(estimate ? estimate->mhz : NAN);
         run.bound_ppm.push_back(estimate ? estimate->uncertainty_ppm : NAN);
     }
@@ -60,7 +49,8 @@ BracketedRun measure_bracketed(CPUPROBE_RDTSC_FN rdtsc, CPUPROBE_PROCSPEEDCALC_F
 }
 
 BackgroundLoad::BackgroundLoad(double max_seconds) {
-    deadline_ = counter_now() + static_cast<long long>(max_seconds * double(counter_frequency()));
+    deadline_ = cpuprobe::loader::read_performance_counter() +
+                static_cast<uint64_t>(max_seconds * double(cpuprobe::loader::performance_counter_hz()));
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     for (DWORD i = 0; i < info.dwNumberOfProcessors; ++i) {
@@ -77,7 +67,7 @@ BackgroundLoad::~BackgroundLoad() {
 unsigned long __stdcall BackgroundLoad::spin(void *arg) {
     auto *self = static_cast<BackgroundLoad *>(arg);
     volatile unsigned long long work = 0;
-    while (!self->stop_ && counter_now() < self->deadline_) {
+    while (!self->stop_ && cpuprobe::loader::read_performance_counter() < self->deadline_) {
         for (int i = 0; i < 10000; ++i) work = work * 6364136223846793005ull + 1;
     }
     return 0;

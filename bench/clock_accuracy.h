@@ -3,6 +3,7 @@
 // the bracketed rate cpureport takes around ProcSpeedCalc's second.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "cpuprobe.h"
@@ -16,7 +17,7 @@ struct ClockRun {
     std::vector<double> concurrent_mhz;    // four calls at once
 };
 
-ClockRun measure_clock(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc);
+ClockRun run_proc_speed_calc(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc);
 
 // Runs as cpureport measures: a burst of bracketed readings, ProcSpeedCalc,
 // a burst. NaN where the readings gave no estimate.
@@ -38,7 +39,7 @@ public:
 private:
     std::vector<void *> handles_;
     volatile long stop_ = 0;
-    long long deadline_ = 0;
+    uint64_t deadline_ = 0;
     static unsigned long __stdcall spin(void *self);
 };
 

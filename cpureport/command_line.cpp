@@ -78,7 +78,7 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
     }
     if (!error.empty()) return false;
     options.output = json ? Output::json : raw ? Output::raw : Output::text;
-    options.measure_clock = !no_clock && !raw && !input;
+    options.clock = !no_clock && !raw && !input;
     return true;
 }
 

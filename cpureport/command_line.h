@@ -12,7 +12,7 @@ struct Options {
     bool help = false;
     bool version = false;
     Output output = Output::text;
-    bool measure_clock = true;
+    bool clock = true;                // measure the TSC rate (not with --no-clock, --raw or --input)
     bool all_processors = false;      // --raw: a section for every logical processor
     bool strict = false;              // --input: a file with anything to warn about is refused
     std::vector<std::string> inputs;  // --input: saved dumps instead of the live processor (UTF-8 paths; "-" is stdin)

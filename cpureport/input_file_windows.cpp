@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "dump/machine_dump.h"
+#include "dumps/dump_file.h"
 #include "input_file.h"
 #include "system_message.h"
 #include "text.h"
@@ -16,7 +16,7 @@ using cpuprobe::win32::to_utf8;
 
 // One byte past the largest dump: enough for read_dump_file to refuse a
 // larger file, without reading all of it.
-constexpr std::size_t kReadLimit = cpuprobe::decode::kMaxDumpBytes + 1;
+constexpr std::size_t kReadLimit = cpuprobe::dumps::kMaxDumpBytes + 1;
 // What is read at a time where the size is not known beforehand.
 constexpr std::size_t kChunk = 64 * 1024;
 

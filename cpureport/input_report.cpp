@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <string>
 
-#include "decode.h"
-#include "dump/reader.h"
-#include "dump/writer.h"
+#include "decode/decode.h"
+#include "dumps/reader.h"
+#include "dumps/writer.h"
 #include "output.h"
 #include "report.h"
 
 namespace cpureport {
 namespace {
 
-using cpuprobe::decode::DumpedMachine;
-using cpuprobe::decode::DumpFile;
+using cpuprobe::dumps::DumpedMachine;
+using cpuprobe::dumps::DumpFile;
 
 // "12: reason", or the reason alone where it is not on one line.
 std::string with_line(unsigned line, const std::string &message) {
@@ -39,8 +39,8 @@ public:
                 input.error.empty() && (input.path == kStandardInput ? read_standard_input(text, error)
                                                                      : read_input_file(input.path, text, error));
             if (!read) return refuse(input.path, 0, input.error.empty() ? error : input.error);
-            cpuprobe::decode::DumpError fault;
-            if (!cpuprobe::decode::read_dump_file(text, file, fault)) {
+            cpuprobe::dumps::DumpProblem fault;
+            if (!cpuprobe::dumps::read_dump_file(text, file, fault)) {
                 return refuse(input.path, fault.line, fault.message);
             }
         }  // the text is let go before the reports are made
@@ -77,11 +77,11 @@ private:
             // that it reads back as the same machines.
             const bool named = inputs_ > 1 || machines > 1 || !machine.name.empty();
             const std::string name = machine.name.empty() ? path : machine.name;
-            return (named ? cpuprobe::decode::format_machine_line(name) + "\n" : std::string()) +
-                   cpuprobe::decode::format_machine(machine.dump);
+            return (named ? cpuprobe::dumps::format_machine_line(name) + "\n" : std::string()) +
+                   cpuprobe::dumps::format_machine(machine.machine);
         }
         const std::string source = machine.name.empty() ? path : path + " (" + machine.name + ")";
-        const cpuprobe::decode::CpuInfo info = cpuprobe::decode::decode(machine.dump);
+        const cpuprobe::CpuInfo info = cpuprobe::decode::decode(machine.machine);
         if (options_.output == Output::json) {
             std::vector<std::string> warnings;
             for (const auto &w : machine.warnings) warnings.push_back(with_line(w.line, w.message));

@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "decode.h"
-#include "dump/writer.h"
+#include "decode/clock/tsc_estimate.h"
+#include "decode/decode.h"
+#include "dumps/writer.h"
 #include "live_processors.h"
 #include "live_report.h"
 #include "output.h"
@@ -17,7 +18,7 @@
 namespace cpureport {
 namespace {
 
-using cpuprobe::decode::MachineDump;
+using cpuprobe::Machine;
 
 bool stderr_is_console() {
     DWORD mode = 0;
@@ -35,7 +36,7 @@ Measurement measure_clock(const cpuprobe::loader::ProbeLibrary &library) {
     Measurement clock = Measurement::from_dll(library.proc_speed_calc());
     if (bracket) {
         sampler.close();
-        clock.bracketed = sampler.estimate();
+        clock.bracketed = cpuprobe::decode::estimate_tsc_rate(sampler.samples());
     }
     return clock;
 }
@@ -62,15 +63,15 @@ int report_live(const Options &options) {
     cpuprobe::loader::ProbeLibrary library;
     if (!load(library)) return kExitLibraryUnusable;
     std::string error;
-    if (!library.require({"cpuid"}, error) || (options.measure_clock && !library.require({"ProcSpeedCalc"}, error))) {
+    if (!library.require({"cpuid"}, error) || (options.clock && !library.require({"ProcSpeedCalc"}, error))) {
         complain(error);
         return kExitLibraryUnusable;
     }
 
     const bool every = options.output != Output::raw || options.all_processors;
-    MachineDump live = every ? cpuprobe::loader::read_every_processor(library.cpuid)
-                             : cpuprobe::loader::read_this_processor(library.cpuid);
-    const auto read = [](const cpuprobe::decode::ProcessorDump &p) { return !p.cpuid.empty(); };
+    Machine live = every ? cpuprobe::loader::read_every_processor(library.cpuid)
+                         : cpuprobe::loader::read_this_processor(library.cpuid);
+    const auto read = [](const cpuprobe::LogicalProcessor &p) { return !p.cpuid.empty(); };
     const auto unreadable = std::count_if(live.processors.begin(), live.processors.end(), std::not_fn(read));
     if (std::none_of(live.processors.begin(), live.processors.end(), read)) {
         live = cpuprobe::loader::read_this_processor(library.cpuid);
@@ -86,12 +87,12 @@ int report_live(const Options &options) {
         // system's placement of every processor, read or not: --input gives
         // the same report from it. Without, the one processor's lines alone.
         if (!options.all_processors) live.processors.front().number = 0;
-        return write_output(cpuprobe::decode::format_machine(live)) ? 0 : kExitCannotWrite;
+        return write_output(cpuprobe::dumps::format_machine(live)) ? 0 : kExitCannotWrite;
     }
 
-    const cpuprobe::decode::CpuInfo info = cpuprobe::decode::decode(live);
+    const cpuprobe::CpuInfo info = cpuprobe::decode::decode(live);
     Measurement clock;
-    if (options.measure_clock) {
+    if (options.clock) {
         const std::string note = stderr_is_console() ? "cpureport: measuring the TSC rate for one second..." : "";
         std::fputs(note.c_str(), stderr);
         clock = measure_clock(library);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "clock/tsc_estimate.h"
-#include "cpu_info.h"
+#include "decode/clock/tsc_estimate.h"
+#include "model/cpu_info.h"
 
 namespace cpureport {
 
@@ -32,10 +32,10 @@ struct Measurement {
 };
 
 // `source` names where the answers came from: "live" or the dump's path.
-std::string text_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock);
+std::string text_report(const std::string &source, const cpuprobe::CpuInfo &info, const Measurement &clock);
 // One line of JSON: a JSON Lines record. `warnings` ("LINE: reason") are
 // what reading a dump could not use; the live report has none.
-std::string json_report(const std::string &source, const cpuprobe::decode::CpuInfo &info, const Measurement &clock,
+std::string json_report(const std::string &source, const cpuprobe::CpuInfo &info, const Measurement &clock,
                         const std::vector<std::string> &warnings = {});
 
 // A JSON string literal that carries valid UTF-8 as it is. Control

@@ -8,11 +8,11 @@
 namespace cpureport {
 namespace {
 
-using cpuprobe::decode::Cache;
-using cpuprobe::decode::cache_type_name;
-using cpuprobe::decode::CoreType;
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::TopologyBasis;
+using cpuprobe::Cache;
+using cpuprobe::cache_type_name;
+using cpuprobe::CoreType;
+using cpuprobe::CpuInfo;
+using cpuprobe::TopologyBasis;
 
 template <typename T>
 std::string number_or_null(const std::optional<T> &value) {
@@ -22,7 +22,7 @@ std::string number_or_null(const std::optional<T> &value) {
 std::string string_or_null(const std::optional<std::string> &value) { return value ? json_string(*value) : "null"; }
 
 std::string basis_or_null(const std::optional<TopologyBasis> &basis) {
-    return basis ? json_string(cpuprobe::decode::topology_basis_name(*basis)) : "null";
+    return basis ? json_string(cpuprobe::topology_basis_name(*basis)) : "null";
 }
 
 // A double to the digits given, or null: JSON has no nan or inf.

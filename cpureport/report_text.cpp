@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <sstream>
 
-#include "clock/rate_agreement.h"
+#include "decode/clock/rate_agreement.h"
 #include "report.h"
 #include "utf8_text.h"
 
 namespace cpureport {
 namespace {
 
-using cpuprobe::decode::Cache;
-using cpuprobe::decode::CacheType;
-using cpuprobe::decode::CoreType;
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::TopologyBasis;
+using cpuprobe::Cache;
+using cpuprobe::CacheType;
+using cpuprobe::CoreType;
+using cpuprobe::CpuInfo;
+using cpuprobe::TopologyBasis;
 
 constexpr size_t kWidth = 78;
 constexpr const char *kIndent = "                     ";  // aligns with the values

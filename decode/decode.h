@@ -2,10 +2,9 @@
 // Pure functions of the registers: no processor access, no I/O.
 #pragma once
 
-#include "cpu_info.h"
-#include "cpuid/source.h"
-#include "dump/machine_dump.h"
-#include "topology/machine_topology.h"
+#include "model/cpu_info.h"
+#include "model/machine.h"
+#include "model/registers.h"
 
 namespace cpuprobe::decode {
 
@@ -18,9 +17,9 @@ CpuInfo decode(const CpuidSource &cpu);
 // placement, that placement is the machine's shape, and processors out of
 // reach take their caches from one on their core (or, where cores are all
 // alike, any). Else a dump that holds every logical processor its machine
-// had is placed by its APIC IDs (machine_topology.h), and any other counts by
-// what its first processor declares. Each is read through one CpuidView,
-// each (leaf, subleaf) at most once.
-CpuInfo decode(const MachineDump &machine);
+// had is placed by its APIC IDs (topology/machine_topology.h), and any other
+// counts by what its first processor declares. Each is read through one
+// CpuidView, each (leaf, subleaf) at most once.
+CpuInfo decode(const Machine &machine);
 
 }  // namespace cpuprobe::decode

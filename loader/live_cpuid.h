@@ -2,15 +2,15 @@
 // cpuid export, answered by whichever logical processor runs the thread.
 #pragma once
 
-#include "cpuid/source.h"
 #include "cpuprobe.h"
+#include "model/registers.h"
 
 namespace cpuprobe::loader {
 
-class LiveCpuid final : public decode::CpuidSource {
+class LiveCpuid final : public CpuidSource {
 public:
     explicit LiveCpuid(CPUPROBE_CPUID_FN cpuid) : cpuid_(cpuid) {}
-    decode::Registers query(uint32_t leaf, uint32_t subleaf) const override {
+    Registers query(uint32_t leaf, uint32_t subleaf) const override {
         CpuidRegisters regs{leaf, 0, subleaf, 0};
         cpuid_(&regs);
         return {regs.eax, regs.ebx, regs.ecx, regs.edx};

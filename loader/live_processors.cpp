@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "cpuid/leaf_walk.h"
 #include "live_cpuid.h"
+#include "model/leaf_walk.h"
 
 namespace cpuprobe::loader {
 namespace {
@@ -49,8 +49,8 @@ private:
 
 // Group, package and core of every logical processor, by the OS's numbering
 // of each: cores and packages are numbered in the order the OS lists them.
-std::map<Place, decode::Placement> os_placement() {
-    std::map<Place, decode::Placement> placement;
+std::map<Place, Placement> os_placement() {
+    std::map<Place, Placement> placement;
     DWORD size = 0;
     GetLogicalProcessorInformationEx(RelationAll, nullptr, &size);
     if (size == 0) return placement;
@@ -91,17 +91,17 @@ std::vector<Place> active_processors() {
     return places;
 }
 
-decode::MachineDump read(const std::vector<std::pair<unsigned, Place>> &processors, CPUPROBE_CPUID_FN cpuid) {
+Machine read(const std::vector<std::pair<unsigned, Place>> &processors, CPUPROBE_CPUID_FN cpuid) {
     const LiveCpuid live(cpuid);
     const auto placement = os_placement();
-    decode::MachineDump machine;
+    Machine machine;
     for (const auto &[number, place] : processors) {
-        decode::ProcessorDump processor;
+        LogicalProcessor processor;
         processor.number = number;
         const auto found = placement.find(place);
         if (found != placement.end()) processor.placement = found->second;
         const Pinned pinned(place);
-        if (pinned.ok()) processor.cpuid = decode::record_processor(live);
+        if (pinned.ok()) processor.cpuid = record_processor(live);
         machine.processors.push_back(std::move(processor));
     }
     return machine;
@@ -109,14 +109,14 @@ decode::MachineDump read(const std::vector<std::pair<unsigned, Place>> &processo
 
 }  // namespace
 
-decode::MachineDump read_every_processor(CPUPROBE_CPUID_FN cpuid) {
+Machine read_every_processor(CPUPROBE_CPUID_FN cpuid) {
     std::vector<std::pair<unsigned, Place>> processors;
     unsigned number = 0;
     for (const Place &place : active_processors()) processors.push_back({number++, place});
     return read(processors, cpuid);
 }
 
-decode::MachineDump read_this_processor(CPUPROBE_CPUID_FN cpuid) {
+Machine read_this_processor(CPUPROBE_CPUID_FN cpuid) {
     PROCESSOR_NUMBER now{};
     GetCurrentProcessorNumberEx(&now);
     unsigned number = 0;
@@ -124,8 +124,8 @@ decode::MachineDump read_this_processor(CPUPROBE_CPUID_FN cpuid) {
         if (place == Place{now.Group, now.Number}) break;
         ++number;
     }
-    decode::MachineDump machine = read({{number, {now.Group, now.Number}}}, cpuid);
-    for (decode::ProcessorDump &p : machine.processors) p.placement.reset();
+    Machine machine = read({{number, {now.Group, now.Number}}}, cpuid);
+    for (LogicalProcessor &p : machine.processors) p.placement.reset();
     return machine;
 }
 

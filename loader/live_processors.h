@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cpuprobe.h"
-#include "dump/machine_dump.h"
+#include "model/machine.h"
 
 namespace cpuprobe::loader {
 
@@ -13,11 +13,11 @@ namespace cpuprobe::loader {
 // A processor the thread cannot be moved to (the process's affinity
 // excludes it) is listed with its placement and no answers. The calling
 // thread's affinity is restored before it returns.
-decode::MachineDump read_every_processor(CPUPROBE_CPUID_FN cpuid);
+Machine read_every_processor(CPUPROBE_CPUID_FN cpuid);
 
 // Only the processor the calling thread runs on, held there while it is
 // read; without a placement, since one processor says nothing about the
 // machine's shape.
-decode::MachineDump read_this_processor(CPUPROBE_CPUID_FN cpuid);
+Machine read_this_processor(CPUPROBE_CPUID_FN cpuid);
 
 }  // namespace cpuprobe::loader

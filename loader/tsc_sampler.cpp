@@ -28,9 +28,9 @@ TscSampler::TscSampler(CPUPROBE_RDTSC_FN rdtsc, CounterReader read_counter, uint
     samples_.counter_hz = counter_hz;
 }
 
-void TscSampler::burst(std::vector<decode::BracketedSample> &into) const {
+void TscSampler::burst(std::vector<BracketedSample> &into) const {
     into.assign(kBurstSamples, {});  // memory touched before, not during, the readings
-    for (decode::BracketedSample &s : into) {
+    for (BracketedSample &s : into) {
         s.counter_before = read_counter_();
         s.tsc = rdtsc_();
         s.counter_after = read_counter_();

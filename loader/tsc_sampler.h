@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "clock/tsc_estimate.h"
 #include "cpuprobe.h"
+#include "model/tsc_samples.h"
 
 namespace cpuprobe::loader {
 
@@ -28,15 +28,14 @@ public:
     void open() { burst(samples_.start); }
     void close() { burst(samples_.end); }
 
-    const decode::TscSamples &samples() const { return samples_; }
-    std::optional<decode::TscEstimate> estimate() const { return decode::estimate_tsc_rate(samples_); }
+    const TscSamples &samples() const { return samples_; }
 
 private:
-    void burst(std::vector<decode::BracketedSample> &into) const;
+    void burst(std::vector<BracketedSample> &into) const;
 
     CPUPROBE_RDTSC_FN rdtsc_;
     CounterReader read_counter_;
-    decode::TscSamples samples_;
+    TscSamples samples_;
 };
 
 }  // namespace cpuprobe::loader

@@ -3,7 +3,7 @@
 // the copies needs the machine's topology (sharing.h).
 #pragma once
 
-#include "caches/cache.h"
+#include "model/cache.h"
 
 namespace cpuprobe::decode {
 

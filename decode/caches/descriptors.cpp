@@ -1,4 +1,4 @@
-#include "caches/descriptors.h"
+#include "decode/caches/descriptors.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "caches/deterministic.h"
+#include "decode/caches/deterministic.h"
 
-#include "cpuid/bits.h"
+#include "model/bits.h"
 
 namespace cpuprobe::decode {
 namespace {

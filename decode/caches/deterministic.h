@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "caches/cache_report.h"
-#include "cpuid/view.h"
+#include "decode/caches/cache_report.h"
+#include "model/cpuid_view.h"
 
 namespace cpuprobe::decode {
 

@@ -1,6 +1,6 @@
-#include "caches/extended_leaves.h"
+#include "decode/caches/extended_leaves.h"
 
-#include "cpuid/bits.h"
+#include "model/bits.h"
 
 namespace cpuprobe::decode {
 namespace {
@@ -81,7 +81,7 @@ std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identi
 
     // 0x80000005 is AMD's, which Centaur's parts and Zhaoxin follow; reserved
     // on Intel, and unknown elsewhere.
-    const bool l1_leaf = amd || centaur_or_via(id.vendor) || id.vendor == Vendor::zhaoxin;
+    const bool l1_leaf = amd || centaur_designed(id.vendor);
     if (max >= 0x80000005u && l1_leaf) {
         const Registers l1 = cpu.query(0x80000005u, 0);
         if (auto c = l1_layout(l1.ecx, 1, CacheType::data)) caches.push_back(report(*c, Scope::core));

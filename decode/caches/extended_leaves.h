@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "caches/cache_report.h"
-#include "cpuid/view.h"
-#include "identity/identity.h"
+#include "decode/caches/cache_report.h"
+#include "decode/identity/identity.h"
+#include "model/cpuid_view.h"
 
 namespace cpuprobe::decode {
 

@@ -1,23 +1,15 @@
-#include "caches/processor_caches.h"
+#include "decode/caches/processor_caches.h"
 
 #include <algorithm>
 #include <string>
 
-#include "caches/descriptors.h"
-#include "caches/deterministic.h"
-#include "caches/extended_leaves.h"
-#include "cpuid/bits.h"
+#include "decode/caches/descriptors.h"
+#include "decode/caches/deterministic.h"
+#include "decode/caches/extended_leaves.h"
+#include "model/bits.h"
 
 namespace cpuprobe::decode {
 namespace {
-
-// Cyrix and its heir, National Semiconductor's Geode, fill leaf 2 with
-// descriptors of their own: 70h a TLB, 80h a 16 KB L1 cache, where Intel's
-// table reads a trace cache and a 512 KB L2.
-bool cyrix_descriptors(const CpuidView &cpu) {
-    const std::string id = vendor_id(cpu.query(0, 0));
-    return id == "CyrixInstead" || id == "Geode by NSC";
-}
 
 void add_missing(std::vector<CacheReport> &caches, const std::vector<CacheReport> &more) {
     for (const CacheReport &r : more) {
@@ -57,7 +49,10 @@ std::vector<CacheReport> processor_caches(const CpuidView &cpu, const Identity &
         case Vendor::other:
             // What Intel and AMD document alike: leaf 2's descriptors and the
             // L2 field of 0x80000006 (ARM machines' x86 emulation gives both).
-            if (!cyrix_descriptors(cpu)) add_missing(caches, descriptor_caches(cpu, id));
+            // Cyrix and its heir, National Semiconductor's Geode, fill leaf 2
+            // with descriptors of their own: 70h a TLB, 80h a 16 KB L1 cache,
+            // where Intel's table reads a trace cache and a 512 KB L2.
+            if (!cyrix_vendor(id.vendor_id)) add_missing(caches, descriptor_caches(cpu, id));
             add_missing(caches, extended_leaf_caches(cpu, id));
             break;
     }

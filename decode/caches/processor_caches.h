@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "caches/cache_report.h"
-#include "cpuid/view.h"
-#include "identity/identity.h"
+#include "decode/caches/cache_report.h"
+#include "decode/identity/identity.h"
+#include "model/cpuid_view.h"
 
 namespace cpuprobe::decode {
 

@@ -1,4 +1,4 @@
-#include "clock/declared_rates.h"
+#include "decode/clock/declared_rates.h"
 
 namespace cpuprobe::decode {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "cpuid/view.h"
-#include "identity/identity.h"
+#include "decode/identity/identity.h"
+#include "model/cpuid_view.h"
 
 namespace cpuprobe::decode {
 

@@ -1,11 +1,12 @@
-#include "clock/rate_agreement.h"
+#include "decode/clock/rate_agreement.h"
 
 #include <cmath>
+
+#include "decode/clock/tsc_estimate.h"
 
 namespace cpuprobe::decode {
 namespace {
 
-constexpr double kPartsPerMillion = 1e6;
 // ProcSpeedCalc's second in counter ticks: one of quantisation where it
 // starts, and where it ends one more plus the read that ends its spin, which
 // lands up to a read's time (about a tick under Wine) past the deadline.

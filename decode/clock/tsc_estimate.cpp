@@ -1,4 +1,4 @@
-#include "clock/tsc_estimate.h"
+#include "decode/clock/tsc_estimate.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,7 +7,6 @@ namespace cpuprobe::decode {
 namespace {
 
 constexpr double kMicrosecondsPerSecond = 1e6;  // counts per microsecond are MHz
-constexpr double kPartsPerMillion = 1e6;
 
 // The tightest samples of one burst, averaged. Offsets from the window's
 // first sample keep every count exact in a double (a burst's sums stay far

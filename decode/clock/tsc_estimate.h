@@ -14,20 +14,12 @@
 #include <optional>
 #include <vector>
 
+#include "model/tsc_samples.h"
+
 namespace cpuprobe::decode {
 
-// One TSC reading and the counter read just before and just after it.
-struct BracketedSample {
-    uint64_t counter_before = 0;
-    uint64_t tsc = 0;
-    uint64_t counter_after = 0;
-};
-
-// The bursts at the two ends of a window, each in the order taken.
-struct TscSamples {
-    std::vector<BracketedSample> start, end;
-    uint64_t counter_hz = 0;  // the reference counter's rate
-};
+// Rates are compared, and their bounds given, in parts per million.
+constexpr double kPartsPerMillion = 1e6;
 
 struct TscEstimate {
     double mhz = 0;  // TSC counts per microsecond of the reference counter

@@ -1,26 +1,47 @@
-#include "identity/identity.h"
+#include "decode/identity/identity.h"
 
-#include "cpuid/bits.h"
+#include "model/ascii.h"
+#include "model/bits.h"
 
 namespace cpuprobe::decode {
+namespace {
 
-Signature decode_signature(uint32_t eax) {
-    const unsigned base_family = bits(eax, 11, 8);
-    const unsigned base_model = bits(eax, 7, 4);
-    Signature s{};
-    s.stepping = bits(eax, 3, 0);
-    s.family = base_family == 0xF ? base_family + bits(eax, 27, 20) : base_family;
-    s.model = base_family >= 0x6 ? base_model + (bits(eax, 19, 16) << 4) : base_model;
-    return s;
+constexpr unsigned kHybridBit = 15;                 // leaf 7 EDX: the package mixes kinds of cores
+constexpr uint32_t kCoreTypeLeaf = 0x1A;            // Intel's native model ID enumeration
+constexpr uint32_t kAmdTopologyLeaf = 0x80000026u;  // AMD's extended topology, one subleaf per level
+constexpr unsigned kAmdHeterogeneousBit = 30;       // its EAX: the level's cores are not all alike
+
+bool amd_topology_leaf(const CpuidView &cpu) {
+    return amd_like(cpu.vendor()) && cpu.max_extended_leaf() >= kAmdTopologyLeaf;
+}
+
+}  // namespace
+
+unsigned Identity::core_type() const {
+    if (!hybrid) return 0;
+    if (amd_core_type) return kAmdCoreType + *amd_core_type;
+    return intel_core_type.value_or(0);
 }
 
 Identity identify(const CpuidView &cpu) {
     Identity id;
-    id.vendor = vendor_of(vendor_id(cpu.query(0, 0)));
+    id.vendor_id = cpu.vendor_id();
+    id.vendor = cpu.vendor();
     if (has_leaf1(cpu)) {
         id.signature = decode_signature(cpu.query(1, 0).eax);
         id.signature_known = true;
     }
+    const bool amd_topology = amd_topology_leaf(cpu);
+    id.hybrid = (cpu.max_leaf() >= 7 && bit(cpu.query(7, 0).edx, kHybridBit)) ||
+                (amd_topology && bit(cpu.query(kAmdTopologyLeaf, 0).eax, kAmdHeterogeneousBit));
+    if (cpu.max_leaf() >= kCoreTypeLeaf) {
+        const uint32_t eax = cpu.query(kCoreTypeLeaf, 0).eax;
+        if (eax != 0) {
+            id.intel_core_type = static_cast<uint8_t>(bits(eax, 31, 24));
+            id.intel_native_model = bits(eax, 23, 0);
+        }
+    }
+    if (amd_topology) id.amd_core_type = static_cast<uint8_t>(bits(cpu.query(kAmdTopologyLeaf, 0).ebx, 31, 28));
     return id;
 }
 
@@ -31,9 +52,7 @@ std::string brand_string(const CpuidView &cpu) {
     std::string brand;
     for (uint32_t leaf = 0x80000002u; leaf <= 0x80000004u; ++leaf) {
         const Registers r = cpu.query(leaf, 0);
-        for (uint32_t word : {r.eax, r.ebx, r.ecx, r.edx}) {
-            for (int i = 0; i < 4; ++i) brand.push_back(static_cast<char>(word >> (8 * i)));
-        }
+        brand += register_bytes({r.eax, r.ebx, r.ecx, r.edx});
     }
     const auto nul = brand.find('\0');
     if (nul != std::string::npos) brand.resize(nul);

@@ -18,8 +18,8 @@
 // Where one die is sold under several code names (Zeppelin as Summit
 // Ridge, Whitehaven and Naples), the brand decides; a brand the rows do not
 // know leaves the codename empty.
-#include "names/name_table.h"
-#include "names/uarch_names.h"
+#include "decode/names/name_table.h"
+#include "decode/names/uarch_names.h"
 
 namespace cpuprobe::decode::names {
 namespace {

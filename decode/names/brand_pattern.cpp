@@ -1,4 +1,4 @@
-#include "names/brand_pattern.h"
+#include "decode/names/brand_pattern.h"
 
 namespace cpuprobe::decode::names {
 namespace {

@@ -13,8 +13,8 @@
 // VIA named the C3 line's cores, and the core is also the die's codename;
 // the uarch is the core design they share (Samuel 2, Ezra and Ezra-T keep
 // Samuel's pipeline; Nehemiah and Esther are new ones).
-#include "names/name_table.h"
-#include "names/uarch_names.h"
+#include "decode/names/name_table.h"
+#include "decode/names/uarch_names.h"
 
 namespace cpuprobe::decode::names {
 namespace {

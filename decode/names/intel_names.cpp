@@ -22,8 +22,8 @@
 // over several CPUID models (Alder Lake-S 97h, Alder Lake-P 9Ah). Where a
 // signature serves products of several code names, the brand decides; a
 // brand the rows do not know leaves the codename empty.
-#include "names/name_table.h"
-#include "names/uarch_names.h"
+#include "decode/names/name_table.h"
+#include "decode/names/uarch_names.h"
 
 namespace cpuprobe::decode::names {
 namespace {

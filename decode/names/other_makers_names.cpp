@@ -7,8 +7,8 @@
 //           Crusoe and Efficeon; DM&P Vortex86.
 //   [CPUID] the cpuid tool's tables (Todd Allen), for what the data books
 //           leave out: the Rise and RDC models.
-#include "names/name_table.h"
-#include "names/uarch_names.h"
+#include "decode/names/name_table.h"
+#include "decode/names/uarch_names.h"
 
 namespace cpuprobe::decode::names {
 namespace {

@@ -1,10 +1,10 @@
-#include "names/processor_name.h"
+#include "decode/names/processor_name.h"
 
 #include <cstring>
 #include <vector>
 
-#include "names/brand_pattern.h"
-#include "names/name_table.h"
+#include "decode/names/brand_pattern.h"
+#include "decode/names/name_table.h"
 
 namespace cpuprobe::decode {
 namespace {

@@ -1,4 +1,4 @@
-#include "topology/machine_topology.h"
+#include "decode/topology/machine_topology.h"
 
 #include <algorithm>
 #include <map>
@@ -41,10 +41,11 @@ bool numbered_without_gaps(const std::vector<unsigned> &numbers) {
 }
 
 // Rule 3: every processor gives its APIC ID in one layout, no ID twice.
-bool one_layout_distinct_ids(const std::vector<ProcessorTopology> &processors) {
-    const ProcessorTopology &first = processors.front();
+bool one_layout_distinct_ids(const Topologies &processors) {
+    const ProcessorTopology &first = *processors.front();
     std::set<uint32_t> seen;
-    for (const ProcessorTopology &t : processors) {
+    for (const ProcessorTopology *each : processors) {
+        const ProcessorTopology &t = *each;
         if (!t.apic_id || !t.package_shift || *t.package_shift >= 32) return false;
         if (t.package_shift != first.package_shift || t.smt_shift != first.smt_shift) return false;
         if (!seen.insert(*t.apic_id).second) return false;
@@ -66,7 +67,7 @@ bool package_size_fits(const ProcessorTopology &t, std::size_t present) {
 
 }  // namespace
 
-std::optional<Placements> os_placement(const Placements &os, std::size_t processors) {
+std::optional<Placements> renumber_placement(const Placements &os, std::size_t processors) {
     if (os.empty() || os.size() != processors) return std::nullopt;
     Numbering<unsigned> packages;
     Numbering<std::pair<unsigned, unsigned>> cores;
@@ -100,22 +101,21 @@ std::optional<Placements> os_placement(const Placements &os, std::size_t process
 //     how a dump of one processor per package looks.
 // A dump cut at a core's boundary still passes: it looks like a machine with
 // cores switched off, and its count is the dump's.
-std::optional<ApicPlacement> apic_placement(const std::vector<ProcessorTopology> &processors,
-                                            const std::vector<unsigned> &numbers) {
+std::optional<ApicPlacement> apic_placement(const Topologies &processors, const std::vector<unsigned> &numbers) {
     if (processors.size() < 2 || numbers.size() != processors.size()) return std::nullopt;  // rule 1
     if (!numbered_without_gaps(numbers) || !one_layout_distinct_ids(processors)) return std::nullopt;
 
-    const unsigned package_shift = *processors.front().package_shift;
-    const std::optional<unsigned> smt_shift = processors.front().smt_shift;
+    const unsigned package_shift = *processors.front()->package_shift;
+    const std::optional<unsigned> smt_shift = processors.front()->smt_shift;
     std::map<uint32_t, std::vector<std::size_t>> by_package;  // package ID -> processors
     for (std::size_t i = 0; i < processors.size(); ++i)
-        by_package[*processors[i].apic_id >> package_shift].push_back(i);
+        by_package[*processors[i]->apic_id >> package_shift].push_back(i);
     for (const auto &[package, members] : by_package) {
-        if (!package_size_fits(processors[members.front()], members.size())) return std::nullopt;  // rule 5
+        if (!package_size_fits(*processors[members.front()], members.size())) return std::nullopt;  // rule 5
         if (!smt_shift) continue;
         std::set<uint32_t> cores, first_threads;
         for (std::size_t i : members) {
-            const uint32_t id = *processors[i].apic_id;
+            const uint32_t id = *processors[i]->apic_id;
             cores.insert(id >> *smt_shift);
             if ((id & ((uint64_t(1) << *smt_shift) - 1)) == 0) first_threads.insert(id >> *smt_shift);
         }
@@ -126,7 +126,8 @@ std::optional<ApicPlacement> apic_placement(const std::vector<ProcessorTopology>
     result.cores_known = smt_shift.has_value();
     Numbering<uint32_t> packages;
     Numbering<uint64_t> cores;
-    for (const ProcessorTopology &t : processors) {
+    for (const ProcessorTopology *each : processors) {
+        const ProcessorTopology &t = *each;
         // Without the SMT field every processor is its own "core" (never counted).
         const uint64_t core = smt_shift ? uint64_t(*t.apic_id >> *smt_shift) : uint64_t(*t.apic_id) | uint64_t(1) << 32;
         result.placement.push_back({0, packages(*t.apic_id >> package_shift), cores(core)});
@@ -134,7 +135,7 @@ std::optional<ApicPlacement> apic_placement(const std::vector<ProcessorTopology>
     return result;
 }
 
-bool apic_ids_follow(const std::vector<ProcessorTopology> &processors, const Placements &placement) {
+bool apic_ids_follow(const Topologies &processors, const Placements &placement) {
     if (processors.size() != placement.size()) return false;
     std::set<uint32_t> seen;
     // Each APIC ID field must name the same group as the placement, both ways.
@@ -144,7 +145,7 @@ bool apic_ids_follow(const std::vector<ProcessorTopology> &processors, const Pla
         return forward.emplace(a, b).first->second == b && backward.emplace(b, a).first->second == a;
     };
     for (std::size_t i = 0; i < processors.size(); ++i) {
-        const ProcessorTopology &t = processors[i];
+        const ProcessorTopology &t = *processors[i];
         if (!t.apic_id || !t.package_shift || !t.smt_shift || *t.package_shift >= 32) return false;
         if (!seen.insert(*t.apic_id).second) return false;
         if (!pair_up(package_of_id, id_of_package, *t.apic_id >> *t.package_shift, placement[i].package)) return false;

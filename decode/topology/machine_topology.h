@@ -9,20 +9,24 @@
 #include <optional>
 #include <vector>
 
-#include "dump/machine_dump.h"
-#include "topology/processor_topology.h"
-#include "topology/topology_basis.h"
+#include "decode/topology/processor_topology.h"
+#include "model/machine.h"
+#include "model/topology_basis.h"
 
 namespace cpuprobe::decode {
 
-// One entry per logical processor, in the order of the MachineDump's
+// One entry per logical processor, in the order of the Machine's
 // processors. APIC IDs under a hypervisor can be scattered or repeated; the
 // operating system's placement is what counts live.
 using Placements = std::vector<Placement>;
 
+// What each logical processor's leaves say of where it sits, in the same
+// order; each held by whoever decoded it.
+using Topologies = std::vector<const ProcessorTopology *>;
+
 // The operating system's placement by its own numbering, renumbered from 0 in
 // order of first appearance; empty unless it has one entry per processor.
-std::optional<Placements> os_placement(const Placements &os, std::size_t processors);
+std::optional<Placements> renumber_placement(const Placements &os, std::size_t processors);
 
 // A dump's processors as their APIC IDs place them, numbered from 0 in order
 // of first appearance. `cores_known` is false where the IDs do not tell
@@ -35,13 +39,12 @@ struct ApicPlacement {
 
 // Whether a dump holds every logical processor its machine had, and if so
 // where each sits; empty otherwise. `numbers` are the dump's own numbers for
-// its sections (ProcessorDump::number). The rule and why: machine_topology.cpp.
-std::optional<ApicPlacement> apic_placement(const std::vector<ProcessorTopology> &processors,
-                                            const std::vector<unsigned> &numbers);
+// its sections (LogicalProcessor::number). The rule and why: machine_topology.cpp.
+std::optional<ApicPlacement> apic_placement(const Topologies &processors, const std::vector<unsigned> &numbers);
 
 // Whether the APIC IDs group the processors as `placement` does, so that
 // they can also tell which logical processors share a cache.
-bool apic_ids_follow(const std::vector<ProcessorTopology> &processors, const Placements &placement);
+bool apic_ids_follow(const Topologies &processors, const Placements &placement);
 
 // A machine's counts and where they come from; a count no source tells is
 // empty, and `basis` is empty when none is known.

@@ -1,6 +1,6 @@
-#include "topology/processor_topology.h"
+#include "decode/topology/processor_topology.h"
 
-#include "cpuid/bits.h"
+#include "model/bits.h"
 
 namespace cpuprobe::decode {
 namespace {
@@ -118,7 +118,8 @@ void legacy_topology(const CpuidView &cpu, const Identity &id, ProcessorTopology
 
 }  // namespace
 
-ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, bool hybrid) {
+ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id) {
+    const bool hybrid = id.hybrid;
     ProcessorTopology t;
     if (!has_leaf1(cpu)) return t;
     const Registers leaf1 = cpu.query(1, 0);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "cpuid/view.h"
-#include "identity/identity.h"
+#include "decode/identity/identity.h"
+#include "model/cpuid_view.h"
 
 namespace cpuprobe::decode {
 
@@ -38,9 +38,8 @@ struct ProcessorTopology {
     std::optional<unsigned> nodes_per_package;       // AMD: dies in the package
 };
 
-// `hybrid`: cores of this package differ (leaf 7 EDX bit 15, AMD's
-// 0x80000026), so no core count follows from one core's number of threads.
-// Without leaf 1 nothing is known.
-ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, bool hybrid);
+// On hybrid parts (Identity::hybrid) no core count follows from one core's
+// number of threads. Without leaf 1 nothing is known.
+ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id);
 
 }  // namespace cpuprobe::decode

@@ -8,16 +8,16 @@
 #include <optional>
 #include <vector>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placement;
+using cpuprobe::CpuInfo;
+using cpuprobe::Machine;
+using cpuprobe::Placement;
 
 constexpr uint32_t kNodeIdMsr = 1u << 19;    // 0x80000001 ECX: the node count is in an MSR
 constexpr uint32_t kTopologyExt = 1u << 22;  // 0x80000001 ECX: leaves 0x8000001D and 0x8000001E
@@ -28,7 +28,7 @@ const Answer kL2L3{0x80000006u, 0, {0, 0, 0x08008040, 0x0040C040}};
 
 // Family 10h (K10), no topology extensions: `cores` cores a package, each
 // leaf saying so, APIC ID field 2 bits wide; `ext1_ecx` is 0x80000001 ECX.
-cpuprobe::decode::RecordedCpuid k10(uint32_t apic_id, unsigned cores, uint32_t ext1_ecx) {
+cpuprobe::RecordedCpuid k10(uint32_t apic_id, unsigned cores, uint32_t ext1_ecx) {
     return processor({amd(1),
                       {1, 0, {0x00100F42, apic_id << 24 | cores << 16, 0, kHtt}},
                       extended(0x80000008u),
@@ -41,7 +41,7 @@ cpuprobe::decode::RecordedCpuid k10(uint32_t apic_id, unsigned cores, uint32_t e
 // Family 15h (Bulldozer) with topology extensions, two cores a compute unit,
 // `nodes` nodes a package (0x8000001E): leaf 1 counts `leaf1_count` logical
 // processors, 0x80000008 `cores` with a 3-bit APIC ID field (8 IDs, nodes of 4).
-cpuprobe::decode::RecordedCpuid bulldozer(uint32_t apic_id, unsigned cores, unsigned leaf1_count, unsigned nodes = 2) {
+cpuprobe::RecordedCpuid bulldozer(uint32_t apic_id, unsigned cores, unsigned leaf1_count, unsigned nodes = 2) {
     return processor({amd(0xD),
                       {1, 0, {0x00600F12, apic_id << 24 | leaf1_count << 16, 0, kHtt}},
                       extended(0x8000001Eu),
@@ -52,8 +52,8 @@ cpuprobe::decode::RecordedCpuid bulldozer(uint32_t apic_id, unsigned cores, unsi
                       {0x8000001Eu, 0, {apic_id, 0x0100u | apic_id >> 1, (nodes - 1) << 8 | apic_id >> 2, 0}}});
 }
 
-MachineDump dump_of(std::vector<cpuprobe::decode::RecordedCpuid> cpus, bool placed = false) {
-    MachineDump dump;
+Machine dump_of(std::vector<cpuprobe::RecordedCpuid> cpus, bool placed = false) {
+    Machine dump;
     unsigned n = 0;
     for (auto &cpu : cpus) {
         // Placed live: one package, each processor a core of its own.
@@ -69,7 +69,7 @@ MachineDump dump_of(std::vector<cpuprobe::decode::RecordedCpuid> cpus, bool plac
 TEST(AmdNodes, BeforeZenOneNodeUnlessTheNodeIdMsrHoldsTheCount) {
     for (const bool node_id_msr : {false, true}) {
         SCOPED_TRACE(node_id_msr ? "NodeId MSR" : "no NodeId MSR");
-        std::vector<cpuprobe::decode::RecordedCpuid> cpus;
+        std::vector<cpuprobe::RecordedCpuid> cpus;
         for (uint32_t id = 0; id < 4; ++id) cpus.push_back(k10(id, 4, node_id_msr ? kNodeIdMsr : 0));
         const CpuInfo info = cpuprobe::decode::decode(dump_of(cpus));
         SCOPED_TRACE(describe(info));
@@ -89,7 +89,7 @@ TEST(AmdNodes, BeforeZenOneNodeUnlessTheNodeIdMsrHoldsTheCount) {
 // core each: the copies of the L3, L1i and L2 differ in sharers, so no one
 // count holds, while an estimate from the counts would give one.
 TEST(AmdNodes, NodesAndComputeUnitsFromTheApicIds) {
-    std::vector<cpuprobe::decode::RecordedCpuid> cpus;
+    std::vector<cpuprobe::RecordedCpuid> cpus;
     for (uint32_t id : {0u, 1u, 2u, 3u, 4u, 6u}) cpus.push_back(bulldozer(id, 6, 6));
     const CpuInfo info = cpuprobe::decode::decode(dump_of(cpus));
     SCOPED_TRACE(describe(info));
@@ -105,7 +105,7 @@ TEST(AmdNodes, NodesAndComputeUnitsFromTheApicIds) {
 // operating system places the processors; an L3 copy per node is then
 // estimated from the package's processors and its two nodes.
 TEST(AmdNodes, WithoutThePackageWidthNodesAreEstimated) {
-    std::vector<cpuprobe::decode::RecordedCpuid> cpus;
+    std::vector<cpuprobe::RecordedCpuid> cpus;
     for (uint32_t id = 0; id < 8; ++id) cpus.push_back(bulldozer(id, 8, 16));
     const CpuInfo dump = cpuprobe::decode::decode(dump_of(cpus));
     SCOPED_TRACE(describe(dump));
@@ -123,7 +123,7 @@ TEST(AmdNodes, WithoutThePackageWidthNodesAreEstimated) {
 // the compute units' caches (2 cores of 2 threads each) and the nodes' are
 // estimated from the counts, not lumped into the one block of IDs they share.
 TEST(AmdNodes, RepeatedApicIdsLeaveCopiesToTheEstimate) {
-    MachineDump live;
+    Machine live;
     for (unsigned i = 0; i < 8; ++i) live.processors.push_back({bulldozer(0, 8, 8), i, Placement{0, 0, i / 2}});
     const CpuInfo info = cpuprobe::decode::decode(live);
     SCOPED_TRACE(describe(info));
@@ -141,7 +141,7 @@ TEST(AmdNodes, RepeatedApicIdsLeaveCopiesToTheEstimate) {
 // Jaguar (family 16h) without topology extensions, as a hypervisor may show
 // it: its L2 serves every core of the node, here the one node of 4 cores.
 TEST(AmdNodes, AJaguarL2ServesItsNode) {
-    std::vector<cpuprobe::decode::RecordedCpuid> cpus;
+    std::vector<cpuprobe::RecordedCpuid> cpus;
     for (uint32_t id = 0; id < 4; ++id) {
         cpus.push_back(processor({amd(0xD),
                                   {1, 0, {0x00700F01, id << 24 | 4u << 16, 0, kHtt}},
@@ -157,7 +157,7 @@ TEST(AmdNodes, AJaguarL2ServesItsNode) {
 // A hypervisor that leaves leaf 1's 8-bit APIC ID field 0 but fills
 // 0x8000001E's extended APIC ID: the extended one tells the processors apart.
 TEST(AmdNodes, TheExtendedApicIdIsTheOneThatCounts) {
-    std::vector<cpuprobe::decode::RecordedCpuid> cpus;
+    std::vector<cpuprobe::RecordedCpuid> cpus;
     for (uint32_t id = 0; id < 8; ++id) {
         auto cpu = bulldozer(id, 8, 8);
         Registers leaf1 = cpu.query(1, 0);

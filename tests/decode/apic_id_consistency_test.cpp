@@ -10,22 +10,22 @@
 #include <functional>
 #include <vector>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placement;
+using cpuprobe::CpuInfo;
+using cpuprobe::Machine;
+using cpuprobe::Placement;
 
 // A Skylake-like part, leaf 0xB: 2 threads a core (SMT shift 1), 16 logical
 // processors a package (shift 4). Leaf 4: a 32 KB L1d for 2 IDs, a 1 MB L2
 // for 4 (two cores: neither one core nor a package of 8 or more, so only
 // the APIC IDs say which processors share one), an 8 MB L3 for 16.
-cpuprobe::decode::RecordedCpuid thread(uint32_t apic_id) {
+cpuprobe::RecordedCpuid thread(uint32_t apic_id) {
     return processor({intel(0xB),
                       {1, 0, {0x000506E3, 0, 0, 0}},
                       {4, 0, {0x00004121, 0x01C0003F, 0x0000003F, 0}},
@@ -36,8 +36,8 @@ cpuprobe::decode::RecordedCpuid thread(uint32_t apic_id) {
 }
 
 // Processors with these APIC IDs, placed by `place` (none: a dump).
-MachineDump machine(const std::vector<uint32_t> &apic_ids, std::function<Placement(uint32_t)> place = {}) {
-    MachineDump dump;
+Machine machine(const std::vector<uint32_t> &apic_ids, std::function<Placement(uint32_t)> place = {}) {
+    Machine dump;
     for (uint32_t id : apic_ids) {
         dump.processors.push_back({thread(id), id, place ? std::optional<Placement>(place(id)) : std::nullopt});
     }

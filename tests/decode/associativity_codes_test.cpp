@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
+using cpuprobe::CacheType;
 
 constexpr auto U = CacheType::unified;
 

@@ -5,14 +5,14 @@
 #include <optional>
 #include <vector>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
+using cpuprobe::CpuInfo;
 
 // An Intel processor of the given signature describing its caches in leaf 2 only.
 CpuInfo leaf2(uint32_t signature, Registers descriptors) {

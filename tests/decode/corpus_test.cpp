@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "corpus_disagreements.h"
-#include "decode.h"
+#include "decode/decode.h"
 #include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::Cache;
-using cpuprobe::decode::CacheType;
-using cpuprobe::decode::CpuInfo;
+using cpuprobe::Cache;
+using cpuprobe::CacheType;
+using cpuprobe::CpuInfo;
 
 // One decoded machine beside the peer's reading.
 struct Reading {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "fixtures.h"
 #include "synthetic_cpuid.h"
@@ -16,11 +16,11 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placement;
-using cpuprobe::decode::RecordedCpuid;
-using cpuprobe::decode::TopologyBasis;
+using cpuprobe::CpuInfo;
+using cpuprobe::Machine;
+using cpuprobe::Placement;
+using cpuprobe::RecordedCpuid;
+using cpuprobe::TopologyBasis;
 
 enum : unsigned { kSmt = 1, kCore = 2, kDie = 5 };  // level types of leaves 0xB and 0x1F
 
@@ -50,8 +50,8 @@ RecordedCpuid legacy(const char (&vendor)[13], uint32_t max_leaf, uint32_t apic,
 }
 
 // A dump of the processors given, numbered 0, 1, ... unless `numbers` says otherwise.
-MachineDump dump(const std::vector<RecordedCpuid> &cpus, std::vector<unsigned> numbers = {}) {
-    MachineDump machine;
+Machine dump(const std::vector<RecordedCpuid> &cpus, std::vector<unsigned> numbers = {}) {
+    Machine machine;
     for (std::size_t i = 0; i < cpus.size(); ++i) {
         machine.processors.push_back({cpus[i], numbers.empty() ? unsigned(i) : numbers[i], std::nullopt});
     }
@@ -84,7 +84,7 @@ RecordedCpuid emulated(uint32_t apic) { return legacy("Virtual CPU ", 0xD, apic,
 
 struct Row {
     const char *name;
-    MachineDump machine;
+    Machine machine;
     std::optional<TopologyBasis> basis;
     std::optional<unsigned> packages, cores, logical;
 };
@@ -93,7 +93,7 @@ TEST(CountBasis, EachSourceGivesItsCountsAndNoneGuesses) {
     constexpr auto none = std::nullopt;
     constexpr auto apic = TopologyBasis::apic_ids, declared = TopologyBasis::declared;
     constexpr auto maximum = TopologyBasis::maximum;
-    MachineDump no_leaf1 = dump({processor({intel(0xB), {0xB, 0, {1, 2, 0x100, 0}}})});
+    Machine no_leaf1 = dump({processor({intel(0xB), {0xB, 0, {1, 2, 0x100, 0}}})});
     // clang-format off
     const Row rows[] = {
         // A whole machine's dump: its APIC IDs decide, even below what leaf 0xB declares.
@@ -169,8 +169,8 @@ TEST(CountBasis, WithoutLeaf1NothingIsSaidOfTheSignatureOrTheFeatures) {
 }
 
 // Processors as the operating system lists them: `read` says which were read.
-MachineDump placed(const MachineDump &all, const std::vector<Placement> &placement, const std::vector<bool> &read) {
-    MachineDump machine = all;
+Machine placed(const Machine &all, const std::vector<Placement> &placement, const std::vector<bool> &read) {
+    Machine machine = all;
     for (std::size_t i = 0; i < machine.processors.size(); ++i) {
         machine.processors[i].placement = placement[i];
         if (!read[i]) machine.processors[i].cpuid = RecordedCpuid{};
@@ -187,7 +187,7 @@ TEST(CountBasis, TheOperatingSystemCountsProcessorsOutOfReach) {
         cpu.set(4, 1, {0x1C03C163, 0x02C0003F, 0x1FFF, 6});  // L3 8 MB, 16 IDs share it
         return cpu;
     };
-    const MachineDump all = dump(at({0, 1, 2, 3, 4, 5, 6, 7}, quad));
+    const Machine all = dump(at({0, 1, 2, 3, 4, 5, 6, 7}, quad));
     std::vector<Placement> placement;
     for (unsigned i = 0; i < 8; ++i) placement.push_back({0, 0, i / 2});
     // clang-format off
@@ -215,7 +215,7 @@ TEST(CountBasis, TheOperatingSystemCountsProcessorsOutOfReach) {
         expect_caches(info.caches, {shared(1, D, 2, 4), shared(3, U, 8, 1)});
     }
     // Without a placement for every processor listed, the OS does not count.
-    MachineDump partly = placed(all, placement, {false, false, true, true, true, true, true, true});
+    Machine partly = placed(all, placement, {false, false, true, true, true, true, true, true});
     partly.processors[0].placement.reset();
     const CpuInfo info = cpuprobe::decode::decode(partly);
     EXPECT_EQ(info.topology_basis, TopologyBasis::declared) << describe(info);
@@ -225,7 +225,7 @@ TEST(CountBasis, AHybridPartOutOfReachKeepsTheKindsItCannotSee) {
     // Core i9-12900K: the process reaches only the performance cores'
     // threads (the first 16); the OS still counts all 24, but no read
     // processor tells the efficiency cores' caches or kind.
-    const MachineDump dump = corpus_dump("intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k");
+    const Machine dump = corpus_dump("intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k");
     ASSERT_EQ(dump.processors.size(), 24u);
     std::vector<Placement> placement;
     std::vector<bool> read;

@@ -5,25 +5,25 @@
 #include <sstream>
 #include <string>
 
-#include "cpu_info.h"
+#include "model/cpu_info.h"
 
 namespace cpuprobe_test {
 
 inline std::string describe(const std::optional<unsigned> &n) { return n ? std::to_string(*n) : "-"; }
 
-inline std::string describe(const std::optional<cpuprobe::decode::TopologyBasis> &basis) {
-    return basis ? cpuprobe::decode::topology_basis_name(*basis) : "no basis";
+inline std::string describe(const std::optional<cpuprobe::TopologyBasis> &basis) {
+    return basis ? cpuprobe::topology_basis_name(*basis) : "no basis";
 }
 
-inline std::string describe(const cpuprobe::decode::Cache &c) {
+inline std::string describe(const cpuprobe::Cache &c) {
     std::ostringstream out;
-    out << "L" << c.level << " " << cpuprobe::decode::cache_type_name(c.type) << " " << c.size_bytes / 1024
-        << " KB, ways " << describe(c.ways) << ", line " << describe(c.line_bytes) << ", shared by "
-        << describe(c.shared_by) << ", x" << describe(c.instances);
+    out << "L" << c.level << " " << cpuprobe::cache_type_name(c.type) << " " << c.size_bytes / 1024 << " KB, ways "
+        << describe(c.ways) << ", line " << describe(c.line_bytes) << ", shared by " << describe(c.shared_by) << ", x"
+        << describe(c.instances);
     return out.str();
 }
 
-inline std::string describe(const cpuprobe::decode::CpuInfo &info) {
+inline std::string describe(const cpuprobe::CpuInfo &info) {
     std::ostringstream out;
     out << info.vendor << " (" << info.vendor_id << ") " << info.brand << "; family " << describe(info.family)
         << " model " << describe(info.model) << " stepping " << describe(info.stepping) << "; hypervisor "

@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-#include "cpuid/view.h"
+#include "model/cpuid_view.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuidView;
-using cpuprobe::decode::LeafRange;
+using cpuprobe::CpuidView;
+using cpuprobe::LeafRange;
 
 constexpr uint32_t kHypervisorBit = 1u << 31;  // leaf 1 ECX
 constexpr Registers kOnes{~0u, ~0u, ~0u, ~0u};

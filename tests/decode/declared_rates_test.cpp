@@ -8,14 +8,14 @@
 #include <string>
 
 #include "cpu_info_text.h"
-#include "decode.h"
+#include "decode/decode.h"
 #include "fixtures.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
+using cpuprobe::CpuInfo;
 
 constexpr uint32_t kHypervisorBit = 1u << 31;  // leaf 1 ECX
 
@@ -48,7 +48,7 @@ TEST(DeclaredRates, NominalRateAndClocksFromEachSourceOnlyWhereItCounts) {
     // clang-format off
     const struct {
         const char *what;
-        cpuprobe::decode::RecordedCpuid cpu;
+        cpuprobe::RecordedCpuid cpu;
         Expected expected;
     } cases[] = {
         {"crystal given: 38.4 MHz x 130/2",

@@ -7,10 +7,10 @@
 #include <set>
 #include <sstream>
 
-#include "decode.h"
+#include "decode/decode.h"
+#include "decode/identity/identity.h"
 #include "expected_caches.h"
 #include "fixtures.h"
-#include "identity/identity.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
@@ -38,7 +38,7 @@ TEST(Signature, ExtendedFamilyAndModelFollowTheVendorRules) {
     // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "signature 0x" << c.eax);
-        const auto s = cpuprobe::decode::decode_signature(c.eax);
+        const auto s = cpuprobe::decode_signature(c.eax);
         EXPECT_EQ(s.family, c.family);
         EXPECT_EQ(s.model, c.model);
         EXPECT_EQ(s.stepping, c.stepping);

@@ -51,7 +51,7 @@ TEST(DumpBounds, ARegisterDumpHeaderEndsTheLine) {
         SCOPED_TRACE(header);
         const DumpRead got = read(kRegisterLeaf0 + header + "\n" + kRegisterLeaf0);
         ASSERT_TRUE(got.ok) << got.error.message;
-        EXPECT_EQ(got.dump.processors.size(), 1u) << "read as a second section";
+        EXPECT_EQ(got.machine.processors.size(), 1u) << "read as a second section";
         EXPECT_TRUE(got.warnings.empty()) << "other lines of a register dump are annotations";
     }
 }
@@ -62,8 +62,8 @@ TEST(DumpBounds, ASectionWithoutLeaf0IsLeftOutWhenTheNextOneOpens) {
         "CPUID Registers (CPU #2):\n" +
         kRegisterLeaf0);
     expect_one_warning(got, 1, "section without leaf 0 (cpu 1)");
-    ASSERT_EQ(got.dump.processors.size(), 1u);
-    EXPECT_EQ(got.dump.processors[0].number, 2u);
+    ASSERT_EQ(got.machine.processors.size(), 1u);
+    EXPECT_EQ(got.machine.processors[0].number, 2u);
 }
 
 TEST(DumpBounds, WordsAndTagsEndWhereTheFormatSays) {
@@ -74,7 +74,7 @@ TEST(DumpBounds, WordsAndTagsEndWhereTheFormatSays) {
     const DumpRead eight = read(own_line(0, 0xD) + "CPUID 00000004.00000001: 00000000 00000000 00000000 00000000\n");
     ASSERT_TRUE(eight.ok) << eight.error.message;
     EXPECT_TRUE(eight.warnings.empty());
-    EXPECT_TRUE(eight.dump.processors[0].cpuid.has(4, 1));
+    EXPECT_TRUE(eight.machine.processors[0].cpuid.has(4, 1));
     expect_one_warning(read(kRegisterLeaf0 + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 02\n"), 2,
                        "not a CPUID line");
 }
@@ -97,7 +97,7 @@ TEST(DumpBounds, EveryKindOfBlankAroundALineIsTrimmed) {
         const DumpRead got = read(kRegisterLeaf0 + blank + leaf1 + blank + "\n");
         ASSERT_TRUE(got.ok) << got.error.message;
         EXPECT_TRUE(got.warnings.empty()) << got.warnings.front().message;
-        EXPECT_TRUE(got.dump.processors[0].cpuid.has(1, 0));
+        EXPECT_TRUE(got.machine.processors[0].cpuid.has(1, 0));
     }
 }
 

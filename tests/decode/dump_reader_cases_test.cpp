@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dump/reader.h"
+#include "dumps/reader.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::DumpError;
-using cpuprobe::decode::DumpFile;
+using cpuprobe::dumps::DumpFile;
+using cpuprobe::dumps::DumpProblem;
 
 const std::string kLeaf0 = "CPUID 00000000: 0000000D-756E6547-6C65746E-49656E69\n";
 const std::string kLeaf1 = "CPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFF\n";
@@ -122,14 +122,14 @@ TEST(ReadDumpCases, EachVariantGivesItsProcessorsAnswersAndWarnings) {
     for (const ReaderCase &c : kReaderCases) {
         SCOPED_TRACE(c.variant);
         DumpFile file;
-        DumpError error;
-        ASSERT_TRUE(cpuprobe::decode::read_dump_file(c.text, file, error))
+        DumpProblem error;
+        ASSERT_TRUE(cpuprobe::dumps::read_dump_file(c.text, file, error))
             << "line " << error.line << ": " << error.message;
         std::vector<unsigned> numbers;
         std::size_t answers = 0;
         std::vector<std::string> warnings;
         for (const auto &machine : file.machines) {
-            for (const auto &p : machine.dump.processors) {
+            for (const auto &p : machine.machine.processors) {
                 numbers.push_back(p.number);
                 answers += p.cpuid.answers().size();
             }
@@ -192,8 +192,8 @@ TEST(ReadDumpCases, WhatCannotBeUsedAtAllIsRefusedSayingWhereAndWhy) {
     for (const Refusal &r : kRefusals) {
         SCOPED_TRACE(r.what);
         DumpFile file;
-        DumpError error;
-        ASSERT_FALSE(cpuprobe::decode::read_dump_file(r.text, file, error));
+        DumpProblem error;
+        ASSERT_FALSE(cpuprobe::dumps::read_dump_file(r.text, file, error));
         EXPECT_EQ(error.line, r.line);
         EXPECT_EQ(error.message, r.message);
         EXPECT_TRUE(file.machines.empty()) << "nothing of a refused file is kept";
@@ -205,14 +205,14 @@ TEST(ReadDumpCases, MessagesAreOneShortPrintableLine) {
     std::vector<std::string> messages;
     for (const Refusal &r : kRefusals) {
         DumpFile file;
-        DumpError error;
-        cpuprobe::decode::read_dump_file(r.text, file, error);
+        DumpProblem error;
+        cpuprobe::dumps::read_dump_file(r.text, file, error);
         messages.push_back(error.message);
     }
     for (const ReaderCase &c : kReaderCases) {
         DumpFile file;
-        DumpError error;
-        cpuprobe::decode::read_dump_file(c.text, file, error);
+        DumpProblem error;
+        cpuprobe::dumps::read_dump_file(c.text, file, error);
         for (const auto &machine : file.machines) {
             for (const auto &w : machine.warnings) messages.push_back(w.message);
         }
@@ -231,10 +231,10 @@ TEST(ReadDumpCases, WarningsAreBounded) {
     std::string text = kLeaf0;
     for (int i = 0; i < 1000; ++i) text += "CPUID " + std::to_string(10000000 + i) + ": 1 2 3\n";
     DumpFile file;
-    DumpError error;
-    ASSERT_TRUE(cpuprobe::decode::read_dump_file(text, file, error)) << error.message;
+    DumpProblem error;
+    ASSERT_TRUE(cpuprobe::dumps::read_dump_file(text, file, error)) << error.message;
     const auto &warnings = file.machines.front().warnings;
-    ASSERT_EQ(warnings.size(), cpuprobe::decode::kMaxDumpWarnings + 1);
+    ASSERT_EQ(warnings.size(), cpuprobe::dumps::kMaxDumpWarnings + 1);
     EXPECT_EQ(warnings.back().message, "900 more warnings left out");
 }
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "dump/reader.h"
 #include "dump_round_trip.h"
+#include "dumps/reader.h"
 #include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::RecordedCpuid;
+using cpuprobe::RecordedCpuid;
 
 std::string replace_all(std::string text, const std::string &from, const std::string &to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -79,13 +79,13 @@ TEST(ReadDump, ForeignFormatsGiveTheAnswersOfOurOwn) {
         const DumpRead got = read(rendering.text);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         const RecordedCpuid own = first_processor(rendering.own);
-        ASSERT_EQ(got.dump.processors.size(), rendering.numbers.size());
-        for (std::size_t i = 0; i < got.dump.processors.size(); ++i) {
-            const auto &section = got.dump.processors[i];
+        ASSERT_EQ(got.machine.processors.size(), rendering.numbers.size());
+        for (std::size_t i = 0; i < got.machine.processors.size(); ++i) {
+            const auto &section = got.machine.processors[i];
             EXPECT_EQ(section.number, rendering.numbers[i]);
             EXPECT_EQ(section.cpuid.query(1, 0).ebx >> 24, rendering.apic_ids[i]);
         }
-        const RecordedCpuid &first = got.dump.processors.front().cpuid;
+        const RecordedCpuid &first = got.machine.processors.front().cpuid;
         for (const auto &[key, registers] : own.answers()) {
             const auto [leaf, subleaf] = key;
             SCOPED_TRACE(testing::Message() << std::hex << "leaf " << leaf << " subleaf " << subleaf);
@@ -114,9 +114,9 @@ TEST(ReadDump, EveryFixtureReadsBackFromOurOwnFormat) {
         SCOPED_TRACE(rendering.name);
         const DumpRead first = read(rendering.text);
         ASSERT_TRUE(first.ok);
-        const DumpRead again = read(write_own_dump(first.dump));
+        const DumpRead again = read(write_own_dump(first.machine));
         ASSERT_TRUE(again.ok) << "line " << again.error.line << ": " << again.error.message;
-        EXPECT_EQ(dump_difference(first.dump, again.dump), "");
+        EXPECT_EQ(dump_difference(first.machine, again.machine), "");
     }
 }
 
@@ -150,10 +150,10 @@ TEST(ReadDump, SectionHeadersOfEveryFormat) {
             replace_all(c.header, "{N}", "5") + "\n" + c.leaf0 + replace_all(c.header, "{N}", "12") + "\n" + c.leaf0;
         const DumpRead got = read(text);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
-        ASSERT_EQ(got.dump.processors.size(), 2u);
-        EXPECT_EQ(got.dump.processors[0].number, 5u);
-        EXPECT_EQ(got.dump.processors[1].number, 12u);
-        EXPECT_TRUE(got.dump.processors[1].cpuid.has(0, 0));
+        ASSERT_EQ(got.machine.processors.size(), 2u);
+        EXPECT_EQ(got.machine.processors[0].number, 5u);
+        EXPECT_EQ(got.machine.processors[1].number, 12u);
+        EXPECT_TRUE(got.machine.processors[1].cpuid.has(0, 0));
     }
 }
 
@@ -164,7 +164,7 @@ TEST(ReadDump, GroupAffinityHeadersNumberByTheMasksBit) {
                               "Group: 0x01 Affinity mask: 0x0000000000000003\n" + kRegisterLeaf0);
     ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
     std::vector<unsigned> numbers;
-    for (const auto &p : got.dump.processors) numbers.push_back(p.number);
+    for (const auto &p : got.machine.processors) numbers.push_back(p.number);
     EXPECT_EQ(numbers, (std::vector<unsigned>{2, 64, 65})) << "a mask of two bits names no one processor: the next";
 }
 
@@ -193,8 +193,8 @@ TEST(ReadDump, GroupAffinityNumbersInEveryForm) {
         SCOPED_TRACE(c.header);
         const DumpRead got = read("CPU 0:\n" + kRegisterLeaf0 + kRegister1 + c.header + "\n" + kRegisterLeaf0);
         ASSERT_TRUE(got.ok) << got.error.message;
-        ASSERT_EQ(got.dump.processors.size(), 2u);
-        EXPECT_EQ(got.dump.processors[1].number, c.number == 0 ? 1u : c.number);
+        ASSERT_EQ(got.machine.processors.size(), 2u);
+        EXPECT_EQ(got.machine.processors[1].number, c.number == 0 ? 1u : c.number);
     }
 }
 
@@ -223,7 +223,7 @@ TEST(ReadDump, OnlyLeavesOfOneAnswerConflictWhenRepeated) {
                 << got.error.message;
         } else {
             ASSERT_TRUE(got.ok) << got.error.message;
-            EXPECT_TRUE(got.dump.processors[0].cpuid.has(c.leaf, 1));
+            EXPECT_TRUE(got.machine.processors[0].cpuid.has(c.leaf, 1));
         }
     }
 }
@@ -235,8 +235,8 @@ TEST(ReadDump, UntaggedSubleavesCountWithinEachProcessor) {
         "CPUID 00000004: 1C004143-01C0003F-000003FF-00000000\n";
     const DumpRead got = read(kRegisterLeaf0 + leaf4 + kRegisterLeaf0 + leaf4);
     ASSERT_TRUE(got.ok) << got.error.message;
-    ASSERT_EQ(got.dump.processors.size(), 2u);
-    for (const auto &p : got.dump.processors) {
+    ASSERT_EQ(got.machine.processors.size(), 2u);
+    for (const auto &p : got.machine.processors) {
         EXPECT_TRUE(p.cpuid.has(4, 0) && p.cpuid.has(4, 1)) << "cpu " << p.number;
     }
 }
@@ -250,7 +250,7 @@ TEST(ReadDump, UntaggedXsaveListsSubleaf1ThenEachComponent) {
                               "CPUID 0000000D: 00000100-00000240-00000000-00000000\n"
                               "CPUID 0000000D: 00000080-00000000-00000001-00000000\n");
     ASSERT_TRUE(got.ok) << got.error.message;
-    const auto &cpu = got.dump.processors[0].cpuid;
+    const auto &cpu = got.machine.processors[0].cpuid;
     EXPECT_EQ(cpu.query(0xD, 1).eax, 0x1Fu);
     EXPECT_EQ(cpu.query(0xD, 2).eax, 0x100u);
     EXPECT_EQ(cpu.query(0xD, 8).eax, 0x80u);
@@ -265,9 +265,9 @@ TEST(ReadDump, WhatOnlyResemblesAHeaderSplitsNoProcessor) {
         SCOPED_TRACE(line);
         const DumpRead got = read("------[ Logical CPU #3 ]------\n" + kRegisterLeaf0 + line + "\n" + kRegister1);
         ASSERT_TRUE(got.ok) << got.error.message;
-        ASSERT_EQ(got.dump.processors.size(), 1u);
-        EXPECT_EQ(got.dump.processors[0].number, 3u);
-        EXPECT_TRUE(got.dump.processors[0].cpuid.has(1, 0));
+        ASSERT_EQ(got.machine.processors.size(), 1u);
+        EXPECT_EQ(got.machine.processors[0].number, 3u);
+        EXPECT_TRUE(got.machine.processors[0].cpuid.has(1, 0));
         EXPECT_TRUE(got.warnings.empty()) << got.warnings.front().message;
     }
 }
@@ -313,7 +313,7 @@ TEST(ReadDump, SectionsAndWhatIsNotOne) {
         const DumpRead got = read(c.text);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         std::vector<unsigned> numbers;
-        for (const auto &p : got.dump.processors) numbers.push_back(p.number);
+        for (const auto &p : got.machine.processors) numbers.push_back(p.number);
         EXPECT_EQ(numbers, c.numbers);
     }
 }
@@ -417,7 +417,7 @@ TEST(ReadDump, SubleavesOfTheRegisterDumpText) {
         SCOPED_TRACE(c.name);
         const DumpRead got = read(kRegisterLeaf0 + c.lines);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
-        const RecordedCpuid &cpu = got.dump.processors.back().cpuid;
+        const RecordedCpuid &cpu = got.machine.processors.back().cpuid;
         for (const Answer &a : c.answers) {
             EXPECT_EQ(cpu.has(a.leaf, a.subleaf), a.present) << std::hex << a.leaf << "." << a.subleaf;
             if (a.present) {
@@ -474,7 +474,7 @@ TEST(ReadDump, NormalTextVariationsReadTheSame) {
             SCOPED_TRACE(std::string(v.name) + " of " + std::string(dump.substr(0, 40)));
             const DumpRead varied = read(v.apply(std::string(dump)));
             ASSERT_TRUE(varied.ok) << "line " << varied.error.line << ": " << varied.error.message;
-            EXPECT_EQ(dump_difference(plain.dump, varied.dump), "");
+            EXPECT_EQ(dump_difference(plain.machine, varied.machine), "");
         }
     }
 }
@@ -490,11 +490,11 @@ TEST(ReadDump, EveryCorpusDumpReads) {
         const DumpRead got = read(text_of(machine));
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         if (machine.logical_cpus_in_dump >= 0) {
-            EXPECT_EQ(got.dump.processors.size(), std::size_t(machine.logical_cpus_in_dump));
+            EXPECT_EQ(got.machine.processors.size(), std::size_t(machine.logical_cpus_in_dump));
         }
-        const DumpRead again = read(write_own_dump(got.dump));
+        const DumpRead again = read(write_own_dump(got.machine));
         ASSERT_TRUE(again.ok) << "line " << again.error.line << ": " << again.error.message;
-        EXPECT_EQ(dump_difference(got.dump, again.dump), "");
+        EXPECT_EQ(dump_difference(got.machine, again.machine), "");
     }
     EXPECT_GT(kCorpusMachineCount, 0u);
 }

@@ -5,30 +5,28 @@
 
 #include <string>
 
-#include "dump/machine_dump.h"
-#include "dump/writer.h"
+#include "dumps/dump_file.h"
+#include "dumps/writer.h"
 
 namespace cpuprobe_test {
 
 // Every machine of a file, each after its machine line when there are several.
-inline std::string write_own_dump(const cpuprobe::decode::DumpFile &file) {
+inline std::string write_own_dump(const cpuprobe::dumps::DumpFile &file) {
     std::string text;
     for (const auto &machine : file.machines) {
         if (file.machines.size() > 1 || !machine.name.empty()) {
-            text += cpuprobe::decode::format_machine_line(machine.name) + "\n";
+            text += cpuprobe::dumps::format_machine_line(machine.name) + "\n";
         }
-        text += cpuprobe::decode::format_machine(machine.dump);
+        text += cpuprobe::dumps::format_machine(machine.machine);
     }
     return text;
 }
 
-inline std::string write_own_dump(const cpuprobe::decode::MachineDump &dump) {
-    return cpuprobe::decode::format_machine(dump);
-}
+inline std::string write_own_dump(const cpuprobe::Machine &dump) { return cpuprobe::dumps::format_machine(dump); }
 
 // Empty when both hold the same sections, numbered and placed alike, with
 // the same answers; otherwise the first difference.
-inline std::string dump_difference(const cpuprobe::decode::MachineDump &a, const cpuprobe::decode::MachineDump &b) {
+inline std::string dump_difference(const cpuprobe::Machine &a, const cpuprobe::Machine &b) {
     if (a.processors.size() != b.processors.size()) {
         return std::to_string(a.processors.size()) + " sections against " + std::to_string(b.processors.size());
     }
@@ -48,16 +46,16 @@ inline std::string dump_difference(const cpuprobe::decode::MachineDump &a, const
 
 // The same for every machine of two files, and their names as the writer
 // writes them.
-inline std::string dump_difference(const cpuprobe::decode::DumpFile &a, const cpuprobe::decode::DumpFile &b) {
+inline std::string dump_difference(const cpuprobe::dumps::DumpFile &a, const cpuprobe::dumps::DumpFile &b) {
     if (a.machines.size() != b.machines.size()) {
         return std::to_string(a.machines.size()) + " machines against " + std::to_string(b.machines.size());
     }
     for (std::size_t m = 0; m < a.machines.size(); ++m) {
-        using cpuprobe::decode::format_machine_line;
+        using cpuprobe::dumps::format_machine_line;
         if (format_machine_line(a.machines[m].name) != format_machine_line(b.machines[m].name)) {
             return "machine " + std::to_string(m) + " is named differently";
         }
-        const std::string difference = dump_difference(a.machines[m].dump, b.machines[m].dump);
+        const std::string difference = dump_difference(a.machines[m].machine, b.machines[m].machine);
         if (!difference.empty()) return "machine " + std::to_string(m) + ": " + difference;
     }
     return {};

@@ -8,17 +8,17 @@
 #include <cstdio>
 #include <string>
 
-#include "dump/reader.h"
 #include "dump_round_trip.h"
+#include "dumps/reader.h"
 #include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::DumpError;
-using cpuprobe::decode::DumpFile;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placement;
+using cpuprobe::Machine;
+using cpuprobe::Placement;
+using cpuprobe::dumps::DumpFile;
+using cpuprobe::dumps::DumpProblem;
 
 // Largest machine Windows runs: 32 processor groups of 64.
 constexpr std::size_t kLargestWindowsMachine = 2048;
@@ -27,8 +27,8 @@ const std::string kOwn0 = "CPUID 00000000.0: 0000000d 756e6547 6c65746e 49656e69
 
 DumpFile read_file(const std::string &text) {
     DumpFile file;
-    DumpError error;
-    EXPECT_TRUE(cpuprobe::decode::read_dump_file(text, file, error)) << "line " << error.line << ": " << error.message;
+    DumpProblem error;
+    EXPECT_TRUE(cpuprobe::dumps::read_dump_file(text, file, error)) << "line " << error.line << ": " << error.message;
     return file;
 }
 
@@ -57,7 +57,7 @@ TEST(DumpRoundTrip, SeveralMachinesInOneFileReadBackAsTheSameMachines) {
 // A live --raw --all-processors dump: each processor with the operating
 // system's placement, one it listed but the process could not reach.
 TEST(DumpRoundTrip, PlacementsAndUnreadProcessorsReadBack) {
-    MachineDump live = read_machine(k_amd_family_1ah_vm_all);
+    Machine live = read_machine(k_amd_family_1ah_vm_all);
     ASSERT_GE(live.processors.size(), 4u);
     for (std::size_t i = 0; i < live.processors.size(); ++i) {
         live.processors[i].placement = Placement{unsigned(i / 64), 0, unsigned(i / 2)};
@@ -65,7 +65,7 @@ TEST(DumpRoundTrip, PlacementsAndUnreadProcessorsReadBack) {
     live.processors[1].cpuid = {};  // outside the process's affinity
     const DumpFile again = read_file(write_own_dump(live));
     ASSERT_EQ(again.machines.size(), 1u);
-    EXPECT_EQ(dump_difference(live, again.machines.front().dump), "");
+    EXPECT_EQ(dump_difference(live, again.machines.front().machine), "");
     EXPECT_TRUE(again.machines.front().warnings.empty());
 }
 
@@ -73,11 +73,11 @@ TEST(DumpRoundTrip, PlacementsAndUnreadProcessorsReadBack) {
 // answers as the richest processor recorded, CRLF: within the size cap, and
 // read back whole.
 TEST(DumpRoundTrip, OurDumpOfTheLargestWindowsMachineReadsBack) {
-    const cpuprobe::decode::ProcessorDump *richest = nullptr;
-    std::vector<MachineDump> machines;
+    const cpuprobe::LogicalProcessor *richest = nullptr;
+    std::vector<Machine> machines;
     for (std::size_t i = 0; i < kCorpusMachineCount; ++i) machines.push_back(corpus_dump(kCorpusMachines[i]));
     machines.push_back(read_machine(k_intel_xeon_kvm));
-    for (const MachineDump &m : machines) {
+    for (const Machine &m : machines) {
         for (const auto &p : m.processors) {
             if (!richest || p.cpuid.answers().size() > richest->cpuid.answers().size()) richest = &p;
         }
@@ -86,61 +86,61 @@ TEST(DumpRoundTrip, OurDumpOfTheLargestWindowsMachineReadsBack) {
     // The cap allows 512 answers a processor: over twice the richest's.
     EXPECT_LE(richest->cpuid.answers().size() * 2, 512u);
 
-    MachineDump largest;
+    Machine largest;
     for (std::size_t i = 0; i < kLargestWindowsMachine; ++i) {
         largest.processors.push_back(
             {richest->cpuid, unsigned(i), Placement{unsigned(i / 64), unsigned(i / 1024), unsigned(i / 2)}});
     }
     const std::string text = crlf(write_own_dump(largest));
-    EXPECT_LE(text.size(), cpuprobe::decode::kMaxDumpBytes);
+    EXPECT_LE(text.size(), cpuprobe::dumps::kMaxDumpBytes);
     const DumpFile again = read_file(text);
     ASSERT_EQ(again.machines.size(), 1u);
-    EXPECT_EQ(dump_difference(largest, again.machines.front().dump), "");
+    EXPECT_EQ(dump_difference(largest, again.machines.front().machine), "");
 }
 
 TEST(DumpRoundTrip, FileSizeIsBounded) {
-    const std::string over(cpuprobe::decode::kMaxDumpBytes + 1, '#');
+    const std::string over(cpuprobe::dumps::kMaxDumpBytes + 1, '#');
     DumpFile file;
-    DumpError error;
-    EXPECT_FALSE(cpuprobe::decode::read_dump_file(over, file, error));
+    DumpProblem error;
+    EXPECT_FALSE(cpuprobe::dumps::read_dump_file(over, file, error));
     EXPECT_EQ(error.line, 0u);
     EXPECT_EQ(error.message, "over 64 MiB: too large for a CPUID dump");
 }
 
 TEST(DumpRoundTrip, SectionsAreBounded) {
     std::string text;
-    for (std::size_t cpu = 0; cpu < cpuprobe::decode::kMaxDumpSections; ++cpu) {
+    for (std::size_t cpu = 0; cpu < cpuprobe::dumps::kMaxDumpSections; ++cpu) {
         text += "[cpu " + std::to_string(cpu) + "]\n" + kOwn0;
     }
     const DumpFile full = read_file(text);
     ASSERT_EQ(full.machines.size(), 1u);
-    EXPECT_EQ(full.machines.front().dump.processors.size(), cpuprobe::decode::kMaxDumpSections);
+    EXPECT_EQ(full.machines.front().machine.processors.size(), cpuprobe::dumps::kMaxDumpSections);
 
     // Over every machine of a file.
     DumpFile file;
-    DumpError error;
-    EXPECT_FALSE(cpuprobe::decode::read_dump_file(text + "# machine: another\n[cpu 0]\n" + kOwn0, file, error));
-    EXPECT_EQ(error.line, 2 * cpuprobe::decode::kMaxDumpSections + 2);
+    DumpProblem error;
+    EXPECT_FALSE(cpuprobe::dumps::read_dump_file(text + "# machine: another\n[cpu 0]\n" + kOwn0, file, error));
+    EXPECT_EQ(error.line, 2 * cpuprobe::dumps::kMaxDumpSections + 2);
     EXPECT_EQ(error.message, "more than 8192 sections");
 }
 
 TEST(DumpRoundTrip, AnswersOfOneSectionAreBounded) {
     std::string text = kOwn0;
     char line[80];
-    for (uint32_t sub = 1; sub < cpuprobe::decode::kMaxSectionAnswers; ++sub) {
+    for (uint32_t sub = 1; sub < cpuprobe::dumps::kMaxSectionAnswers; ++sub) {
         std::snprintf(line, sizeof(line), "CPUID 00000004.%x: 00000000 00000000 00000000 00000000\n", sub);
         text += line;
     }
     const DumpFile full = read_file(text);
     ASSERT_EQ(full.machines.size(), 1u);
-    EXPECT_EQ(full.machines.front().dump.processors.front().cpuid.answers().size(),
-              cpuprobe::decode::kMaxSectionAnswers);
+    EXPECT_EQ(full.machines.front().machine.processors.front().cpuid.answers().size(),
+              cpuprobe::dumps::kMaxSectionAnswers);
 
     DumpFile file;
-    DumpError error;
-    EXPECT_FALSE(cpuprobe::decode::read_dump_file(text + "CPUID 00000005.0: 00000000 00000000 00000000 00000000\n",
-                                                  file, error));
-    EXPECT_EQ(error.line, cpuprobe::decode::kMaxSectionAnswers + 1);
+    DumpProblem error;
+    EXPECT_FALSE(
+        cpuprobe::dumps::read_dump_file(text + "CPUID 00000005.0: 00000000 00000000 00000000 00000000\n", file, error));
+    EXPECT_EQ(error.line, cpuprobe::dumps::kMaxSectionAnswers + 1);
     EXPECT_EQ(error.message, "more than 4096 answers in one section");
 }
 

@@ -6,24 +6,24 @@
 #include <set>
 #include <sstream>
 
-#include "cpuid/bits.h"
-#include "cpuid/leaf_walk.h"
-#include "dump/machine_dump.h"
-#include "dump/writer.h"
+#include "dumps/dump_file.h"
+#include "dumps/writer.h"
 #include "fixtures.h"
+#include "model/bits.h"
+#include "model/leaf_walk.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuidSource;
-using cpuprobe::decode::CpuidView;
-using cpuprobe::decode::LeafAnswer;
-using cpuprobe::decode::RecordedCpuid;
+using cpuprobe::CpuidSource;
+using cpuprobe::CpuidView;
+using cpuprobe::LeafAnswer;
+using cpuprobe::RecordedCpuid;
 
 std::vector<LeafAnswer> dump_cpuid(const CpuidSource &source) {
     const CpuidView view(source);
-    return cpuprobe::decode::walk_leaves(view);
+    return cpuprobe::walk_leaves(view);
 }
 
 std::set<std::pair<uint32_t, uint32_t>> listed(const std::vector<LeafAnswer> &entries) {
@@ -41,9 +41,9 @@ std::vector<uint32_t> subleaves_of(uint32_t leaf, const std::vector<LeafAnswer> 
 }
 
 TEST(RawDump, LineFormatIsLeafDotSubleafThenFourRegisters) {
-    EXPECT_EQ(cpuprobe::decode::format_leaf_line({4, 2, {0x1c004121, 0x01c0003f, 0x3f, 0}}),
+    EXPECT_EQ(cpuprobe::dumps::format_leaf_line({4, 2, {0x1c004121, 0x01c0003f, 0x3f, 0}}),
               "CPUID 00000004.2: 1c004121 01c0003f 0000003f 00000000");
-    EXPECT_EQ(cpuprobe::decode::format_leaf_line({0x8000001D, 0x1F, {0xFFFFFFFF, 0, 0, 1}}),
+    EXPECT_EQ(cpuprobe::dumps::format_leaf_line({0x8000001D, 0x1F, {0xFFFFFFFF, 0, 0, 1}}),
               "CPUID 8000001d.1f: ffffffff 00000000 00000000 00000001");
 }
 
@@ -111,7 +111,7 @@ TEST(RawDump, EachLeafListsTheSubleavesItsRuleNames) {
         for (const Answer &a : row.answers) cpu.set(a.leaf, a.subleaf, a.r);
         const std::vector<uint32_t> subs = subleaves_of(row.leaf, dump_cpuid(cpu));
         if (row.listed.empty()) {
-            EXPECT_EQ(subs.size(), cpuprobe::decode::kMaxSubleaves);
+            EXPECT_EQ(subs.size(), cpuprobe::kMaxSubleaves);
         } else {
             EXPECT_EQ(subs, row.listed);
         }
@@ -121,12 +121,12 @@ TEST(RawDump, EachLeafListsTheSubleavesItsRuleNames) {
 // Whether an answer says something: not all zeros, and, in the leaves that
 // end their lists with a null entry, not of type 0 (which every subleaf past
 // the end also answers, with only its own number and the x2APIC ID).
-bool says_something(uint32_t leaf, const cpuprobe::decode::Registers &r) {
-    using cpuprobe::decode::SubleafRule;
-    switch (cpuprobe::decode::subleaf_rule(leaf)) {
-        case SubleafRule::until_level_type: return cpuprobe::decode::level_type_field(r.ecx) != 0;
-        case SubleafRule::until_cache_type: return cpuprobe::decode::cache_type_field(r.eax) != 0;
-        default: return r != cpuprobe::decode::Registers{};
+bool says_something(uint32_t leaf, const cpuprobe::Registers &r) {
+    using cpuprobe::SubleafRule;
+    switch (cpuprobe::subleaf_rule(leaf)) {
+        case SubleafRule::until_level_type: return cpuprobe::level_type_field(r.ecx) != 0;
+        case SubleafRule::until_cache_type: return cpuprobe::cache_type_field(r.eax) != 0;
+        default: return r != cpuprobe::Registers{};
     }
 }
 
@@ -138,9 +138,9 @@ bool says_something(uint32_t leaf, const cpuprobe::decode::Registers &r) {
 TEST(RawDump, TheWalkRecordsEveryAnswerRealDumpsHold) {
     std::size_t compared = 0;
     for (std::size_t m = 0; m < kCorpusMachineCount; ++m) {
-        const cpuprobe::decode::MachineDump dump = corpus_dump(kCorpusMachines[m]);
+        const cpuprobe::Machine dump = corpus_dump(kCorpusMachines[m]);
         for (const auto &section : dump.processors) {
-            const RecordedCpuid recorded = cpuprobe::decode::record_processor(section.cpuid);
+            const RecordedCpuid recorded = cpuprobe::record_processor(section.cpuid);
             const CpuidView view(section.cpuid);
             for (const auto &[key, registers] : section.cpuid.answers()) {
                 const auto [leaf, subleaf] = key;
@@ -160,22 +160,22 @@ TEST(RawDump, TheWalkRecordsEveryAnswerRealDumpsHold) {
 TEST(RawDump, TheWalkOfTheWorstProcessorFitsOneSection) {
     class Worst final : public CpuidSource {
     public:
-        cpuprobe::decode::Registers query(uint32_t leaf, uint32_t) const override {
+        cpuprobe::Registers query(uint32_t leaf, uint32_t) const override {
             if (leaf == 0) return {0xFF, 0x746e6543, 0x736c7561, 0x48727561};  // "CentaurHauls"
             if ((leaf & 0xFFFF) == 0) return {leaf | 0xFF, 0, 0, 0};           // each range's largest maximum
             return {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
         }
     };
     const Worst worst;
-    const RecordedCpuid recorded = cpuprobe::decode::record_processor(worst);
+    const RecordedCpuid recorded = cpuprobe::record_processor(worst);
     EXPECT_GT(recorded.answers().size(), 4u * 256u);
-    EXPECT_LE(recorded.answers().size(), cpuprobe::decode::kMaxSectionAnswers) << recorded.answers().size();
+    EXPECT_LE(recorded.answers().size(), cpuprobe::dumps::kMaxSectionAnswers) << recorded.answers().size();
 }
 
 // --raw of a dump: every answer it holds, in (leaf, subleaf) order, which
 // for our own recordings is the file's CPUID lines as they stand.
 TEST(RawDump, ADumpIsWrittenAsItsOwnLines) {
-    const std::string written = cpuprobe::decode::format_machine(read_machine(k_intel_xeon_kvm));
+    const std::string written = cpuprobe::dumps::format_machine(read_machine(k_intel_xeon_kvm));
     std::string recorded;
     std::istringstream lines{std::string(k_intel_xeon_kvm)};
     for (std::string line; std::getline(lines, line);) {
@@ -185,13 +185,13 @@ TEST(RawDump, ADumpIsWrittenAsItsOwnLines) {
 }
 
 TEST(RawDump, HeadersCarryNumberAndPlacementWhereTheyMatter) {
-    using cpuprobe::decode::MachineDump;
-    using cpuprobe::decode::Placement;
+    using cpuprobe::Machine;
+    using cpuprobe::Placement;
     const RecordedCpuid cpu = processor({intel(1)});
     const std::string line0 = "CPUID 00000000.0: 00000001 756e6547 6c65746e 49656e69\n";
     struct Row {
         const char *what;
-        MachineDump machine;
+        Machine machine;
         std::string text;
     };
     // clang-format off
@@ -206,9 +206,9 @@ TEST(RawDump, HeadersCarryNumberAndPlacementWhereTheyMatter) {
     // clang-format on
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(cpuprobe::decode::format_machine(row.machine), row.text);
+        EXPECT_EQ(cpuprobe::dumps::format_machine(row.machine), row.text);
     }
-    EXPECT_EQ(cpuprobe::decode::format_machine_line("dumps/a b\x01\xC3\xA9.txt"), "# machine: dumps/a b?\xC3\xA9.txt");
+    EXPECT_EQ(cpuprobe::dumps::format_machine_line("dumps/a b\x01\xC3\xA9.txt"), "# machine: dumps/a b?\xC3\xA9.txt");
 }
 
 }  // namespace

@@ -32,20 +32,19 @@ private:
 };
 
 // The cache types as the tables of expected caches write them.
-constexpr auto D = cpuprobe::decode::CacheType::data, I = cpuprobe::decode::CacheType::instruction,
-               U = cpuprobe::decode::CacheType::unified;
+constexpr auto D = cpuprobe::CacheType::data, I = cpuprobe::CacheType::instruction, U = cpuprobe::CacheType::unified;
 
 // {level, type, size_kb, ways, line_bytes, shared_by, instances}, as far as
 // given; `{}` skips a field.
 struct ExpectedCache {
     unsigned level = 0;
-    cpuprobe::decode::CacheType type = cpuprobe::decode::CacheType::unified;
+    cpuprobe::CacheType type = cpuprobe::CacheType::unified;
     Expect<uint64_t> size_kb = {};
     Expect<unsigned> ways = {}, line_bytes = {}, shared_by = {}, instances = {};
 };
 
 // Only who shares the cache: shared_by and instances.
-inline ExpectedCache shared(unsigned level, cpuprobe::decode::CacheType type, Expect<unsigned> shared_by,
+inline ExpectedCache shared(unsigned level, cpuprobe::CacheType type, Expect<unsigned> shared_by,
                             Expect<unsigned> instances) {
     return {level, type, {}, {}, {}, shared_by, instances};
 }
@@ -56,14 +55,13 @@ inline void check_field(const char *name, const std::optional<unsigned> &actual,
     }
 }
 
-inline void expect_caches(const std::vector<cpuprobe::decode::Cache> &caches,
-                          std::initializer_list<ExpectedCache> expected) {
+inline void expect_caches(const std::vector<cpuprobe::Cache> &caches, std::initializer_list<ExpectedCache> expected) {
     std::string all;
     for (const auto &c : caches) all += "\n  " + describe(c);
     ASSERT_EQ(caches.size(), expected.size()) << "caches:" << all;
     std::size_t i = 0;
     for (const ExpectedCache &e : expected) {
-        const cpuprobe::decode::Cache &c = caches[i++];
+        const cpuprobe::Cache &c = caches[i++];
         SCOPED_TRACE(describe(c));
         EXPECT_EQ(c.level, e.level);
         EXPECT_EQ(c.type, e.type);

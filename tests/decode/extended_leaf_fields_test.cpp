@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
+using cpuprobe::CpuInfo;
 
 // K8 (family 0Fh) without topology extensions, one core.
 CpuInfo k8(Registers l1, Registers l2_l3) {

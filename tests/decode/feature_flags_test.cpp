@@ -7,16 +7,16 @@
 #include <set>
 #include <string>
 
-#include "cpuid/leaf_walk.h"
-#include "decode.h"
-#include "feature_table.h"
+#include "decode/decode.h"
+#include "decode/features/feature_table.h"
+#include "model/leaf_walk.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
+using cpuprobe::RecordedCpuid;
 using cpuprobe::decode::FeatureBit;
-using cpuprobe::decode::RecordedCpuid;
 using cpuprobe::decode::Reg;
 
 constexpr uint32_t kAll = 0xFFFFFFFF;
@@ -127,7 +127,7 @@ TEST(Features, EveryRowComesFromItsBitOnItsVendorsPartsOnly) {
 TEST(Features, ALiveReadingKeepsTransmetasRange) {
     // What a live run reads and writes with --raw: the leaf walk's record.
     const auto live = with_one_bit("GenuineTMx86", 0x80860001u, 0, Reg::edx, 1);
-    const auto recorded = cpuprobe::decode::record_processor(live);
+    const auto recorded = cpuprobe::record_processor(live);
     EXPECT_TRUE(recorded.has(0x80860001u, 0));
     EXPECT_TRUE(has(cpuprobe::decode::decode(recorded).features, "longrun"));
 }

@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "decode/features/feature_table.h"
 #include "embedded_dumps.h"
-#include "feature_table.h"
 
 namespace cpuprobe_test {
 namespace {

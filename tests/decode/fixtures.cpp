@@ -4,29 +4,29 @@
 
 #include <utility>
 
-#include "dump/reader.h"
+#include "dumps/reader.h"
 
 namespace cpuprobe_test {
 
 DumpRead read(std::string_view text) {
     DumpRead r;
-    cpuprobe::decode::DumpFile file;
-    if (!cpuprobe::decode::read_dump_file(text, file, r.error)) return r;
+    cpuprobe::dumps::DumpFile file;
+    if (!cpuprobe::dumps::read_dump_file(text, file, r.error)) return r;
     if (file.machines.size() > 1) {  // refused, in the library's words for it
-        cpuprobe::decode::MachineDump several;
-        cpuprobe::decode::read_dump(text, several, r.error);
+        cpuprobe::Machine several;
+        cpuprobe::dumps::read_dump(text, several, r.error);
         return r;
     }
     r.ok = true;
-    r.dump = std::move(file.machines.front().dump);
+    r.machine = std::move(file.machines.front().machine);
     r.warnings = std::move(file.machines.front().warnings);
     return r;
 }
 
-cpuprobe::decode::MachineDump read_machine(std::string_view text, std::string_view what) {
+cpuprobe::Machine read_machine(std::string_view text, std::string_view what) {
     DumpRead r = read(text);
     EXPECT_TRUE(r.ok) << what << ", line " << r.error.line << ": " << r.error.message;
-    return std::move(r.dump);
+    return std::move(r.machine);
 }
 
 std::string text_of(const CorpusMachine &machine) {
@@ -35,11 +35,9 @@ std::string text_of(const CorpusMachine &machine) {
     return text;
 }
 
-cpuprobe::decode::MachineDump corpus_dump(const CorpusMachine &machine) {
-    return read_machine(text_of(machine), machine.path);
-}
+cpuprobe::Machine corpus_dump(const CorpusMachine &machine) { return read_machine(text_of(machine), machine.path); }
 
-cpuprobe::decode::MachineDump corpus_dump(std::string_view path) {
+cpuprobe::Machine corpus_dump(std::string_view path) {
     for (std::size_t i = 0; i < kCorpusMachineCount; ++i) {
         if (kCorpusMachines[i].path == path) return corpus_dump(kCorpusMachines[i]);
     }
@@ -47,9 +45,9 @@ cpuprobe::decode::MachineDump corpus_dump(std::string_view path) {
     return {};
 }
 
-cpuprobe::decode::RecordedCpuid first_processor(std::string_view text) {
+cpuprobe::RecordedCpuid first_processor(std::string_view text) {
     const auto machine = read_machine(text);
-    return machine.processors.empty() ? cpuprobe::decode::RecordedCpuid{} : machine.processors.front().cpuid;
+    return machine.processors.empty() ? cpuprobe::RecordedCpuid{} : machine.processors.front().cpuid;
 }
 
 std::string dump_comment(std::string_view text, const std::string &key) {

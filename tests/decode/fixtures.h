@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cpuid/recorded.h"
-#include "dump/machine_dump.h"
+#include "dumps/dump_file.h"
 #include "embedded_dumps.h"
+#include "model/recorded_cpuid.h"
 
 namespace cpuprobe_test {
 
@@ -44,26 +44,26 @@ extern const std::size_t kCorpusMachineCount;
 // it was refused (a file of several machines is).
 struct DumpRead {
     bool ok = false;
-    cpuprobe::decode::MachineDump dump;
-    std::vector<cpuprobe::decode::DumpWarning> warnings;
-    cpuprobe::decode::DumpError error;
+    cpuprobe::Machine machine;
+    std::vector<cpuprobe::dumps::DumpProblem> warnings;
+    cpuprobe::dumps::DumpProblem error;
 };
 DumpRead read(std::string_view text);
 
 // `text` read as a dump; a failure to read it fails the calling test,
 // naming `what`.
-cpuprobe::decode::MachineDump read_machine(std::string_view text, std::string_view what = "dump");
+cpuprobe::Machine read_machine(std::string_view text, std::string_view what = "dump");
 
 // The dump of a corpus machine, whole.
 std::string text_of(const CorpusMachine &machine);
 
 // A corpus machine's dump, read; by its path, it fails the calling test and
 // is empty when there is none.
-cpuprobe::decode::MachineDump corpus_dump(const CorpusMachine &machine);
-cpuprobe::decode::MachineDump corpus_dump(std::string_view path);
+cpuprobe::Machine corpus_dump(const CorpusMachine &machine);
+cpuprobe::Machine corpus_dump(std::string_view path);
 
 // The first logical processor of a dump.
-cpuprobe::decode::RecordedCpuid first_processor(std::string_view text);
+cpuprobe::RecordedCpuid first_processor(std::string_view text);
 
 // The value of a "#   key: value" comment line of a dump.
 std::string dump_comment(std::string_view text, const std::string &key);

@@ -8,15 +8,15 @@
 
 #include <cstdint>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::MachineDump;
+using cpuprobe::CpuInfo;
+using cpuprobe::Machine;
 
 constexpr uint32_t kHybrid = 1u << 15;          // leaf 7 EDX
 constexpr uint32_t kCore = 0x40, kAtom = 0x20;  // leaf 0x1A EAX[31:24]
@@ -24,8 +24,8 @@ constexpr uint32_t kCore = 0x40, kAtom = 0x20;  // leaf 0x1A EAX[31:24]
 // Four cores of one thread (leaf 0xB: SMT shift 0, package shift 2): two
 // performance cores with a 1 MB L2 each, two efficiency cores sharing a
 // 2 MB L2; every core has a 32 KB L1d of the same shape, all share the L3.
-cpuprobe::decode::RecordedCpuid core(uint32_t apic_id, uint32_t efficiency_type = kAtom,
-                                     uint32_t max_extended_leaf = 0x80000008u) {
+cpuprobe::RecordedCpuid core(uint32_t apic_id, uint32_t efficiency_type = kAtom,
+                             uint32_t max_extended_leaf = 0x80000008u) {
     const bool performance = apic_id < 2;
     const Registers l2 = performance ? Registers{0x00000143, 0x03C0003F, 0x000003FF, 0}   // 1 MB, one core
                                      : Registers{0x00004143, 0x03C0003F, 0x000007FF, 0};  // 2 MB, two cores
@@ -42,7 +42,7 @@ cpuprobe::decode::RecordedCpuid core(uint32_t apic_id, uint32_t efficiency_type 
 }
 
 TEST(HybridCopies, AlikeCachesOfTwoCoreTypesAreListedApart) {
-    MachineDump dump;
+    Machine dump;
     for (uint32_t id = 0; id < 4; ++id) dump.processors.push_back({core(id), id, std::nullopt});
     const CpuInfo info = cpuprobe::decode::decode(dump);
     SCOPED_TRACE(describe(info));
@@ -56,7 +56,7 @@ TEST(HybridCopies, AlikeCachesOfTwoCoreTypesAreListedApart) {
 }
 
 TEST(HybridCopies, AnUnknownCoreTypeIsNamedByItsNumber) {
-    MachineDump dump;
+    Machine dump;
     for (uint32_t id = 0; id < 4; ++id) dump.processors.push_back({core(id, 0x10), id, std::nullopt});
     const CpuInfo info = cpuprobe::decode::decode(dump);
     ASSERT_EQ(info.core_types.size(), 2u);
@@ -67,9 +67,9 @@ TEST(HybridCopies, AnUnknownCoreTypeIsNamedByItsNumber) {
 // Efficiency cores outside the L3 are low-power only beside efficiency
 // cores inside it; alone, they are the efficiency cores.
 TEST(HybridCopies, EfficiencyCoresOutsideTheL3AreLowPowerOnlyBesideOthersOfTheirType) {
-    MachineDump dump;
+    Machine dump;
     for (uint32_t id = 0; id < 4; ++id) {
-        cpuprobe::decode::RecordedCpuid cpu = core(id);
+        cpuprobe::RecordedCpuid cpu = core(id);
         if (id >= 2) cpu.set(4, 2, {});  // no L3
         dump.processors.push_back({cpu, id, std::nullopt});
     }
@@ -81,9 +81,9 @@ TEST(HybridCopies, EfficiencyCoresOutsideTheL3AreLowPowerOnlyBesideOthersOfTheir
 // Two groups of efficiency cores that differ only in their L2 keep the
 // order of their first processors.
 TEST(HybridCopies, GroupsOfOneTypeKeepTheirProcessorsOrder) {
-    MachineDump dump;
+    Machine dump;
     for (uint32_t id = 0; id < 4; ++id) {
-        cpuprobe::decode::RecordedCpuid cpu = core(id);
+        cpuprobe::RecordedCpuid cpu = core(id);
         if (id == 3) cpu.set(4, 1, {0x00004143, 0x03C0003F, 0x00000FFF, 0});  // a 4 MB L2
         dump.processors.push_back({cpu, id, std::nullopt});
     }
@@ -97,7 +97,7 @@ TEST(HybridCopies, GroupsOfOneTypeKeepTheirProcessorsOrder) {
 
 TEST(HybridCopies, AnUnknownAmdCoreTypeIsNamedByItsNumber) {
     // 0x80000026 subleaf 0: the heterogeneous bit, and core types 0 and 2.
-    MachineDump dump;
+    Machine dump;
     for (uint32_t type : {0u, 2u}) {
         dump.processors.push_back({processor({amd(1),
                                               {1, 0, {0x00B20F40, 0, 0, 0}},
@@ -113,7 +113,7 @@ TEST(HybridCopies, AnUnknownAmdCoreTypeIsNamedByItsNumber) {
 
 TEST(HybridCopies, AnIntelPartKeepsLeaf1ACoreTypesWhateverItsExtendedRange) {
     // 0x80000026 within the range but unanswered: on Intel it is no leaf.
-    MachineDump dump;
+    Machine dump;
     for (uint32_t id = 0; id < 4; ++id) dump.processors.push_back({core(id, kAtom, 0x80000026u), id, std::nullopt});
     const CpuInfo info = cpuprobe::decode::decode(dump);
     ASSERT_EQ(info.core_types.size(), 2u);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "fixtures.h"
 #include "synthetic_cpuid.h"
@@ -12,9 +12,9 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::RecordedCpuid;
+using cpuprobe::CpuInfo;
+using cpuprobe::Machine;
+using cpuprobe::RecordedCpuid;
 
 // Core i9-12900K: 8 performance cores with Hyper-Threading and 8 efficiency
 // cores in two clusters of 4 sharing an L2; one L3 for all 24 threads.
@@ -74,7 +74,7 @@ TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
     expect_caches({info.caches.back()}, {{3, U, 18432, 12, 64, 16, 1}});
 
     // The low-power cores listed first: the types keep their order.
-    MachineDump reversed = corpus_dump("intel/x86-64/redwood-cove/intel-core-ultra-5-125h");
+    Machine reversed = corpus_dump("intel/x86-64/redwood-cove/intel-core-ultra-5-125h");
     std::reverse(reversed.processors.begin(), reversed.processors.end());
     const CpuInfo backwards = cpuprobe::decode::decode(reversed);
     ASSERT_EQ(backwards.core_types.size(), 3u);
@@ -89,7 +89,7 @@ TEST(Hybrid, ADumpOfThePerformanceCoresAloneIsAMachineWithoutItsEfficiencyCores)
     // the APIC IDs count the machine the dump shows.
     const CpuInfo info = cpuprobe::decode::decode(corpus_dump("intel/x86-64/raptor-cove/13th-gen-intel-core-i7-1365u"));
     SCOPED_TRACE(describe(info));
-    EXPECT_EQ(info.topology_basis, cpuprobe::decode::TopologyBasis::apic_ids);
+    EXPECT_EQ(info.topology_basis, cpuprobe::TopologyBasis::apic_ids);
     EXPECT_EQ(info.packages, 1u);
     EXPECT_EQ(info.cores, 2u);
     EXPECT_EQ(info.logical_processors, 4u);
@@ -97,7 +97,7 @@ TEST(Hybrid, ADumpOfThePerformanceCoresAloneIsAMachineWithoutItsEfficiencyCores)
     EXPECT_EQ(info.core_types[0].type, "performance");
     EXPECT_EQ(info.core_types[0].cores, 2u);
     EXPECT_EQ(info.core_types[0].logical_processors, 4u);
-    EXPECT_EQ(info.core_types[0].topology_basis, cpuprobe::decode::TopologyBasis::apic_ids);
+    EXPECT_EQ(info.core_types[0].topology_basis, cpuprobe::TopologyBasis::apic_ids);
 }
 
 // Ryzen AI 9 HX 370-like (Strix Point), made from AMD's documented layouts:
@@ -127,14 +127,14 @@ RecordedCpuid strix_point(uint32_t apic) {
 }
 
 TEST(Hybrid, AmdCoreTypesComeFrom80000026) {
-    MachineDump machine;
+    Machine machine;
     for (uint32_t apic = 0; apic < 32; ++apic) {
         if (apic < 8 || apic >= 16)
             machine.processors.push_back({strix_point(apic), unsigned(machine.processors.size()), {}});
     }
     const CpuInfo info = cpuprobe::decode::decode(machine);
     SCOPED_TRACE(describe(info));
-    EXPECT_EQ(info.topology_basis, cpuprobe::decode::TopologyBasis::apic_ids);
+    EXPECT_EQ(info.topology_basis, cpuprobe::TopologyBasis::apic_ids);
     EXPECT_EQ(info.packages, 1u);
     EXPECT_EQ(info.cores, 12u);
     EXPECT_EQ(info.logical_processors, 24u);

@@ -11,15 +11,15 @@
 #include <optional>
 #include <string>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
-using cpuprobe::decode::CpuInfo;
+using cpuprobe::CacheType;
+using cpuprobe::CpuInfo;
 
 struct Row {
     unsigned level;
@@ -33,7 +33,7 @@ struct Row {
 
 std::string row_text(const std::optional<Row> &row) {
     if (!row) return "no cache";
-    return "L" + std::to_string(row->level) + " " + cpuprobe::decode::cache_type_name(row->type) + " " +
+    return "L" + std::to_string(row->level) + " " + cpuprobe::cache_type_name(row->type) + " " +
            std::to_string(row->size_kb) + " KB " + std::to_string(row->ways) + "-way " + std::to_string(row->line) +
            " B lines";
 }

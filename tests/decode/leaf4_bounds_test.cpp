@@ -6,18 +6,18 @@
 
 #include <cstdint>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
+using cpuprobe::CacheType;
 
 TEST(Leaf4Bounds, AListThatNeverEndsIsReadToItsBound) {
     // Subleaves 0-31 an L1d, subleaf 32 an L2, and so on without end.
-    struct Endless final : cpuprobe::decode::CpuidSource {
+    struct Endless final : cpuprobe::CpuidSource {
         Registers query(uint32_t leaf, uint32_t subleaf) const override {
             if (leaf == 0) return intel(4).r;
             if (leaf != 4) return {};

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "cpuid/leaf_walk.h"
+#include "model/leaf_walk.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
 // Subleaves of `leaf` the walk lists.
-unsigned listed(const std::vector<cpuprobe::decode::LeafAnswer> &walk, uint32_t leaf) {
+unsigned listed(const std::vector<cpuprobe::LeafAnswer> &walk, uint32_t leaf) {
     unsigned n = 0;
     for (const auto &a : walk) n += a.leaf == leaf;
     return n;
@@ -33,31 +33,31 @@ TEST(LeafWalkCounts, CountedLeavesAreWalkedToTheSubleafTheyName) {
                                     {leaf, 1, {0, 1, 0, 0}},
                                     {leaf, 2, {0, 2, 0, 0}},
                                     {leaf, 3, {0, 3, 0, 0}}});
-        const cpuprobe::decode::CpuidView view(cpu);
-        EXPECT_EQ(listed(cpuprobe::decode::walk_leaves(view), leaf), 3u);
+        const cpuprobe::CpuidView view(cpu);
+        EXPECT_EQ(listed(cpuprobe::walk_leaves(view), leaf), 3u);
     }
 }
 
 TEST(LeafWalkCounts, ACountNoProcessorGivesStopsAtTheBound) {
     const auto cpu = processor({intel(0x18), {0x18, 0, {~0u, 0, 0, 0}}});
-    const cpuprobe::decode::CpuidView view(cpu);
-    EXPECT_EQ(listed(cpuprobe::decode::walk_leaves(view), 0x18), 64u);
+    const cpuprobe::CpuidView view(cpu);
+    EXPECT_EQ(listed(cpuprobe::walk_leaves(view), 0x18), 64u);
 }
 
 TEST(LeafWalkCounts, AListEndsBeforeItsEmptySubleafOrAtTheBound) {
     const auto one = processor({intel(4), {4, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
-    const cpuprobe::decode::CpuidView one_view(one);
-    EXPECT_EQ(listed(cpuprobe::decode::walk_leaves(one_view), 4), 1u);
+    const cpuprobe::CpuidView one_view(one);
+    EXPECT_EQ(listed(cpuprobe::walk_leaves(one_view), 4), 1u);
 
     // A leaf 4 that never ends: every subleaf answers the same cache.
-    struct Endless final : cpuprobe::decode::CpuidSource {
+    struct Endless final : cpuprobe::CpuidSource {
         Registers query(uint32_t leaf, uint32_t) const override {
             if (leaf == 0) return intel(4).r;
             return leaf == 4 ? Registers{0x00000121, 0x01C0003F, 0x0000003F, 0} : Registers{};
         }
     } endless;
-    const cpuprobe::decode::CpuidView endless_view(endless);
-    EXPECT_EQ(listed(cpuprobe::decode::walk_leaves(endless_view), 4), 64u);
+    const cpuprobe::CpuidView endless_view(endless);
+    EXPECT_EQ(listed(cpuprobe::walk_leaves(endless_view), 4), 64u);
 }
 
 TEST(LeafWalkCounts, EachListEndsWhereItsTypeFieldIsZero) {
@@ -79,17 +79,17 @@ TEST(LeafWalkCounts, EachListEndsWhereItsTypeFieldIsZero) {
                                     {c.leaf, first, {1, 0, 0, 0}},
                                     {c.leaf, first + 1, c.set_beside_the_field},
                                     {c.leaf, first + 2, {0, 0, 0, 0}}});
-        const cpuprobe::decode::CpuidView view(cpu);
-        EXPECT_EQ(listed(cpuprobe::decode::walk_leaves(view), c.leaf), c.listed);
+        const cpuprobe::CpuidView view(cpu);
+        EXPECT_EQ(listed(cpuprobe::walk_leaves(view), c.leaf), c.listed);
     }
 }
 
 TEST(LeafWalkCounts, AnEmptySubleaf0IsListedAndEndsTheList) {
     // Leaf 4 whose subleaf 0 names no cache, though subleaf 1 answers.
     const auto cpu = processor({intel(4), {4, 1, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
-    const cpuprobe::decode::CpuidView view(cpu);
+    const cpuprobe::CpuidView view(cpu);
     std::vector<uint32_t> subleaves;
-    for (const auto &a : cpuprobe::decode::walk_leaves(view)) {
+    for (const auto &a : cpuprobe::walk_leaves(view)) {
         if (a.leaf == 4) subleaves.push_back(a.subleaf);
     }
     EXPECT_EQ(subleaves, (std::vector<uint32_t>{0}));
@@ -98,9 +98,9 @@ TEST(LeafWalkCounts, AnEmptySubleaf0IsListedAndEndsTheList) {
 TEST(LeafWalkCounts, XsaveComponentsAbove31ComeFromEdx) {
     // Subleaf 0 EDX bit 1 and subleaf 1 EDX bit 2: components 33 and 34.
     const auto cpu = processor({intel(0xD), {0xD, 0, {0x3, 0, 0, 0x2}}, {0xD, 1, {0, 0, 0, 0x4}}});
-    const cpuprobe::decode::CpuidView view(cpu);
+    const cpuprobe::CpuidView view(cpu);
     std::vector<uint32_t> subleaves;
-    for (const auto &a : cpuprobe::decode::walk_leaves(view)) {
+    for (const auto &a : cpuprobe::walk_leaves(view)) {
         if (a.leaf == 0xD) subleaves.push_back(a.subleaf);
     }
     EXPECT_EQ(subleaves, (std::vector<uint32_t>{0, 1, 33, 34}));
@@ -108,9 +108,9 @@ TEST(LeafWalkCounts, XsaveComponentsAbove31ComeFromEdx) {
 
 TEST(LeafWalkCounts, AnAbsentRangeIsListedByItsFirstLeaf) {
     const auto cpu = processor({intel(1), {0x80000000u, 0, {0x00000001, 0, 0, 0}}});
-    const cpuprobe::decode::CpuidView view(cpu);
+    const cpuprobe::CpuidView view(cpu);
     std::vector<std::pair<uint32_t, uint32_t>> extended;
-    for (const auto &a : cpuprobe::decode::walk_leaves(view)) {
+    for (const auto &a : cpuprobe::walk_leaves(view)) {
         if (a.leaf >= 0x80000000u) extended.emplace_back(a.leaf, a.subleaf);
     }
     EXPECT_EQ(extended, (std::vector<std::pair<uint32_t, uint32_t>>{{0x80000000u, 0}}));

@@ -41,8 +41,8 @@ TEST(LibcpuidFormat, EveryTableItsWriterEmitsLandsWhereLibcpuidReadIt) {
         // Row 3: a leaf of its own range, or the fourth subleaf.
         const DumpRead got = read(kLeaf0 + t.name + "[3]=11111111 22222222 33333333 44444444\n");
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
-        ASSERT_EQ(got.dump.processors.size(), 1u);
-        const auto &cpu = got.dump.processors[0].cpuid;
+        ASSERT_EQ(got.machine.processors.size(), 1u);
+        const auto &cpu = got.machine.processors[0].cpuid;
         const uint32_t leaf = t.subleaves ? t.leaf : t.leaf + 3;
         const uint32_t subleaf = t.subleaves ? 3 : 0;
         ASSERT_TRUE(cpu.has(leaf, subleaf)) << std::hex << leaf << "." << subleaf;
@@ -78,11 +78,11 @@ TEST(LibcpuidFormat, SectionHeadersAtTheirBounds) {
         const DumpRead got = read(kLeaf0 + c.header + "\n" + kLeaf0);
         ASSERT_TRUE(got.ok) << "line " << got.error.line << ": " << got.error.message;
         if (c.number) {
-            ASSERT_EQ(got.dump.processors.size(), 2u);
-            EXPECT_EQ(got.dump.processors[1].number, *c.number);
+            ASSERT_EQ(got.machine.processors.size(), 2u);
+            EXPECT_EQ(got.machine.processors[1].number, *c.number);
             EXPECT_TRUE(got.warnings.empty());
         } else {
-            EXPECT_EQ(got.dump.processors.size(), 1u) << "the repeated leaf 0 stays in the first section";
+            EXPECT_EQ(got.machine.processors.size(), 1u) << "the repeated leaf 0 stays in the first section";
             ASSERT_EQ(got.warnings.size(), 1u);
             EXPECT_EQ(got.warnings[0].line, 2u) << got.warnings[0].message;
         }
@@ -95,8 +95,8 @@ TEST(LibcpuidFormat, ASectionWithoutLeaf0IsLeftOutWhenTheNextOneOpens) {
         "_ Logical CPU #1 _\n" +
         kLeaf0);
     ASSERT_TRUE(got.ok) << got.error.message;
-    ASSERT_EQ(got.dump.processors.size(), 1u);
-    EXPECT_EQ(got.dump.processors[0].number, 1u);
+    ASSERT_EQ(got.machine.processors.size(), 1u);
+    EXPECT_EQ(got.machine.processors[0].number, 1u);
     ASSERT_EQ(got.warnings.size(), 1u);
     EXPECT_EQ(got.warnings[0].line, 1u);
     EXPECT_EQ(got.warnings[0].message, "section without leaf 0 (cpu 0): its 1 answers are left out");

@@ -11,13 +11,13 @@
 #include <set>
 #include <string>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
+using cpuprobe::CpuInfo;
 
 struct Named {
     const char *path;      // under tests/decode/corpus, without ".txt"

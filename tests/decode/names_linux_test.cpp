@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "decode/names/processor_name.h"
 #include "embedded_dumps.h"
-#include "names/processor_name.h"
 
 namespace cpuprobe_test {
 namespace {

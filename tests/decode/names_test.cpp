@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "names/brand_pattern.h"
-#include "names/name_table.h"
-#include "names/processor_name.h"
+#include "decode/names/brand_pattern.h"
+#include "decode/names/name_table.h"
+#include "decode/names/processor_name.h"
 
 namespace cpuprobe_test {
 namespace {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "cpu_info_text.h"
-#include "decode.h"
+#include "decode/decode.h"
 #include "fixtures.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
+using cpuprobe::CpuInfo;
 
 std::string text(const std::optional<std::string> &name) { return name.value_or("(none)"); }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "clock/rate_agreement.h"
+#include "decode/clock/rate_agreement.h"
 
 namespace cpuprobe_test {
 namespace {

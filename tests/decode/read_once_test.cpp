@@ -7,16 +7,16 @@
 #include <utility>
 
 #include "cpu_info_text.h"
-#include "cpuid/leaf_walk.h"
-#include "decode.h"
+#include "decode/decode.h"
 #include "fixtures.h"
+#include "model/leaf_walk.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuidSource;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Registers;
+using cpuprobe::CpuidSource;
+using cpuprobe::Machine;
+using cpuprobe::Registers;
 
 // A processor that counts what it is asked.
 class CountingSource final : public CpuidSource {
@@ -45,11 +45,11 @@ TEST(ReadOnce, RecordingAndDecodingAskEachLeafOnceAndNeedNothingTheRecordingLack
     for (std::size_t m = 0; m < kCorpusMachineCount; ++m) {
         const CorpusMachine &machine = kCorpusMachines[m];
         SCOPED_TRACE(machine.path);
-        const MachineDump dump = corpus_dump(machine);
-        MachineDump recorded;
+        const Machine dump = corpus_dump(machine);
+        Machine recorded;
         for (const auto &section : dump.processors) {
             const CountingSource live(section.cpuid);
-            recorded.processors.push_back({cpuprobe::decode::record_processor(live), section.number, std::nullopt});
+            recorded.processors.push_back({cpuprobe::record_processor(live), section.number, std::nullopt});
             EXPECT_EQ(live.asked_twice(), "") << "cpu " << section.number << ": asked twice while recording";
             EXPECT_GT(live.distinct(), 1u);
 

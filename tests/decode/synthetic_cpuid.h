@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "cpuid/recorded.h"
+#include "model/recorded_cpuid.h"
 
 namespace cpuprobe_test {
 
-using cpuprobe::decode::Registers;
+using cpuprobe::Registers;
 
 struct Answer {
     uint32_t leaf, subleaf;
@@ -19,8 +19,8 @@ struct Answer {
 // Leaf 1 EDX bit 28 (HTT): EBX[23:16] counts the package's logical processors.
 constexpr uint32_t kHtt = 1u << 28;
 
-inline cpuprobe::decode::RecordedCpuid processor(std::initializer_list<Answer> answers) {
-    cpuprobe::decode::RecordedCpuid cpu;
+inline cpuprobe::RecordedCpuid processor(std::initializer_list<Answer> answers) {
+    cpuprobe::RecordedCpuid cpu;
     for (const Answer &a : answers) cpu.set(a.leaf, a.subleaf, a.r);
     return cpu;
 }

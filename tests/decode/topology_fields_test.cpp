@@ -8,26 +8,26 @@
 #include <cstdint>
 #include <optional>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placement;
-using cpuprobe::decode::TopologyBasis;
+using cpuprobe::CacheType;
+using cpuprobe::CpuInfo;
+using cpuprobe::Machine;
+using cpuprobe::Placement;
+using cpuprobe::TopologyBasis;
 
 constexpr auto kUnknown = std::nullopt;
 
 // A processor recorded twice with one APIC ID, as some hypervisors' vCPUs
 // are: the APIC IDs place nothing, so what the counts say comes from the
 // processor's own fields, exact or not.
-CpuInfo twice(const cpuprobe::decode::RecordedCpuid &cpu) {
-    MachineDump dump;
+CpuInfo twice(const cpuprobe::RecordedCpuid &cpu) {
+    Machine dump;
     for (unsigned n = 0; n < 2; ++n) dump.processors.push_back({cpu, n, std::nullopt});
     const CpuInfo info = cpuprobe::decode::decode(dump);
     EXPECT_FALSE(info.packages.has_value());
@@ -63,7 +63,7 @@ TEST(TopologyFields, AnAmdProcessorWithout80000008CountsFromLeaf1) {
 TEST(TopologyFields, ReservedBitsBesideTheAmdApicIdWidthAreNotPartOfIt) {
     // Two K10 packages of 4 cores (APIC IDs 0-3, 4-7): 0x80000008 ECX has
     // PerfTscSize [17:16] set beside the 2-bit APIC ID width [15:12].
-    MachineDump dump;
+    Machine dump;
     for (uint32_t id = 0; id < 8; ++id) {
         dump.processors.push_back({processor({amd(1),
                                               {1, 0, {0x00100F42, id << 24 | 4u << 16, 0, kHtt}},
@@ -78,8 +78,7 @@ TEST(TopologyFields, ReservedBitsBesideTheAmdApicIdWidthAreNotPartOfIt) {
 
 // An Intel processor whose leaf 0xB reports `levels`, and leaf 4's L1d for
 // one logical processor (a core's own) and L2 for two.
-cpuprobe::decode::RecordedCpuid with_levels(uint32_t max_leaf, uint32_t apic_id,
-                                            std::initializer_list<Registers> levels) {
+cpuprobe::RecordedCpuid with_levels(uint32_t max_leaf, uint32_t apic_id, std::initializer_list<Registers> levels) {
     auto cpu = processor({intel(max_leaf),
                           {1, 0, {0x000506E3, 0x00100800, 0, kHtt}},
                           {4, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}},
@@ -112,7 +111,7 @@ TEST(TopologyFields, WithoutAnSmtLevelAnL1ForOneIdIsStillOneCoresOwn) {
     // 4 logical processors): the width of a core's field is unknown, so the
     // APIC IDs structure nothing (which two share an L2 stays unknown), but
     // an L1 for one ID serves one core.
-    MachineDump live;
+    Machine live;
     for (uint32_t id = 0; id < 4; ++id) {
         live.processors.push_back({with_levels(0xB, id, {{2, 4, 0x0201, 0}}), id, Placement{0, 0, id}});
     }
@@ -176,7 +175,7 @@ TEST(TopologyFields, Leaf1FComesFirstWhereItIsReported) {
 
 TEST(TopologyFields, ALevelListThatNeverEndsIsReadEightDeep) {
     // Level n has shift n + 1 and 2^(n+1) logical processors, without end.
-    struct Endless final : cpuprobe::decode::CpuidSource {
+    struct Endless final : cpuprobe::CpuidSource {
         Registers query(uint32_t leaf, uint32_t subleaf) const override {
             if (leaf == 0) return intel(0xB).r;
             if (leaf != 0xB) return {};
@@ -207,7 +206,7 @@ TEST(TopologyFields, ReservedBitsBesideTheComputeUnitAndNodeCountsAreNotPartOfTh
 TEST(TopologyFields, LegacyFieldsOfSingleThreadPackages) {
     // Two Pentium III packages (APIC IDs 0 and 1): a package field of no
     // bits, so each ID is a package.
-    MachineDump dual;
+    Machine dual;
     for (uint32_t id = 0; id < 2; ++id) {
         dual.processors.push_back({processor({intel(3), {1, 0, {0x00000683, id << 24, 0, 0}}}), id, std::nullopt});
     }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "fixtures.h"
 #include "synthetic_cpuid.h"
@@ -14,12 +14,12 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placement;
-using cpuprobe::decode::TopologyBasis;
+using cpuprobe::CpuInfo;
+using cpuprobe::Machine;
+using cpuprobe::Placement;
+using cpuprobe::TopologyBasis;
 
-MachineDump first_processors(MachineDump dump, std::size_t n) {
+Machine first_processors(Machine dump, std::size_t n) {
     dump.processors.resize(std::min(n, dump.processors.size()));
     return dump;
 }
@@ -30,7 +30,7 @@ constexpr auto kEmpty = std::nullopt;
 // each L1 and the L2 (the SMT bit of the APIC ID), and the APIC IDs are 0, 2,
 // 4, 6: every core has its own L1s and L2.
 TEST(Sharing, AQuadCoreWithoutHyperThreadingHasOneL1PerCore) {
-    const MachineDump all = corpus_dump("intel/x86-64/skylake/intel-core-i5-6400t-cpu");
+    const Machine all = corpus_dump("intel/x86-64/skylake/intel-core-i5-6400t-cpu");
     for (std::size_t processors : {std::size_t(1), all.processors.size()}) {
         SCOPED_TRACE(std::to_string(processors) + " logical processors");
         const CpuInfo info = cpuprobe::decode::decode(first_processors(all, processors));
@@ -53,13 +53,13 @@ TEST(Sharing, EveryLogicalProcessorOfADumpGroupsItsCaches) {
 }
 
 TEST(Completeness, OnlyADumpOfWholePackagesGivesPackages) {
-    const MachineDump all = corpus_dump("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
-    MachineDump repeated = all;
+    const Machine all = corpus_dump("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
+    Machine repeated = all;
     repeated.processors.push_back(all.processors.front());
     // clang-format off
     const struct {
         const char *name;
-        MachineDump dump;
+        Machine machine;
     } incomplete[] = {
         {"one logical processor", first_processors(all, 1)},
         {"a processor missing", first_processors(all, all.processors.size() - 1)},
@@ -68,7 +68,7 @@ TEST(Completeness, OnlyADumpOfWholePackagesGivesPackages) {
     // clang-format on
     for (const auto &c : incomplete) {
         SCOPED_TRACE(c.name);
-        const CpuInfo info = cpuprobe::decode::decode(c.dump);
+        const CpuInfo info = cpuprobe::decode::decode(c.machine);
         SCOPED_TRACE(describe(info));
         EXPECT_FALSE(info.packages.has_value());
         // What CPUID says of the package still counts: leaf 0xB and
@@ -107,7 +107,7 @@ TEST(Counts, MaximumIdCountsAreReportedAsMaximums) {
     // Core 2 Duo T8100, one section: leaf 1 EBX[23:16] and leaf 4 EAX[31:26]
     // reserve 2 logical processor and 2 core IDs, which bound the counts;
     // Linux takes them as its counts, and so do we, with their basis.
-    const MachineDump core2 = corpus_dump("intel/x86-64/core/intel-core2-duo-cpu-t8100");
+    const Machine core2 = corpus_dump("intel/x86-64/core/intel-core2-duo-cpu-t8100");
     const CpuInfo one = cpuprobe::decode::decode(core2);
     SCOPED_TRACE(describe(one));
     EXPECT_EQ(one.topology_basis, TopologyBasis::maximum);
@@ -152,10 +152,10 @@ TEST(Counts, AmdCountsOnlyWhenLeaf1And80000008Agree) {
 }
 
 TEST(Live, TheOperatingSystemCountsAndApicIdsStructureOnlyWhereTheyAgree) {
-    const MachineDump dump = corpus_dump("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
+    const Machine dump = corpus_dump("amd/zen2/amd-ryzen-5-3600x-6-core-processor");
     // The real placement: logical processors 0-5 are the first thread of
     // cores 0-5, 6-11 the second (APIC IDs 0, 2, 4, 8, 10, 12, then 1, 3, ...).
-    MachineDump real = dump;
+    Machine real = dump;
     for (unsigned i = 0; i < 12; ++i) real.processors[i].placement = Placement{0, 0, i % 6};
     const CpuInfo agreeing = cpuprobe::decode::decode(real);
     SCOPED_TRACE(describe(agreeing));
@@ -166,7 +166,7 @@ TEST(Live, TheOperatingSystemCountsAndApicIdsStructureOnlyWhereTheyAgree) {
     // An operating system that places them otherwise (here: two packages of
     // 3 cores) is believed; the APIC IDs no longer group the L3s, and what
     // CPUID says of one L3 (6 sharers) covers a whole package of 6.
-    MachineDump other = dump;
+    Machine other = dump;
     for (unsigned i = 0; i < 12; ++i) other.processors[i].placement = Placement{0, i / 6, i % 6 / 2};
     const CpuInfo placed = cpuprobe::decode::decode(other);
     SCOPED_TRACE(describe(placed));

@@ -3,15 +3,15 @@
 // end, of different widths), each bracket's instant at its centre.
 #include <gtest/gtest.h>
 
-#include "clock/tsc_estimate.h"
+#include "decode/clock/tsc_estimate.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::BracketedSample;
+using cpuprobe::BracketedSample;
 
 TEST(TscEstimateMeans, TheTightestSamplesOfEachEndAreAveragedAtTheirCentres) {
-    cpuprobe::decode::TscSamples samples;
+    cpuprobe::TscSamples samples;
     samples.counter_hz = 1000000;  // one count a microsecond
     // Start: widths 2 and 3; the first alone is tightest, centred at
     // 0 + (2 + 1) / 2 = 1.5 with TSC 0.

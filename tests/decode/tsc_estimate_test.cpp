@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "clock/rate_agreement.h"
-#include "clock/tsc_estimate.h"
+#include "decode/clock/rate_agreement.h"
+#include "decode/clock/tsc_estimate.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::BracketedSample;
+using cpuprobe::BracketedSample;
+using cpuprobe::TscSamples;
 using cpuprobe::decode::estimate_tsc_rate;
 using cpuprobe::decode::TscEstimate;
-using cpuprobe::decode::TscSamples;
 
 // This build machine: a 2096.022 MHz TSC against Wine's 10 MHz counter.
 constexpr double kTscHz = 2096.022e6;

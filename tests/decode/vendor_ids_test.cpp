@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {

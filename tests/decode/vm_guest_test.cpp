@@ -7,23 +7,23 @@
 
 #include <set>
 
-#include "decode.h"
+#include "decode/decode.h"
 #include "expected_caches.h"
 #include "fixtures.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CpuInfo;
-using cpuprobe::decode::MachineDump;
-using cpuprobe::decode::Placement;
+using cpuprobe::CpuInfo;
+using cpuprobe::Machine;
+using cpuprobe::Placement;
 
-MachineDump guest() { return corpus_dump("vm/amd-family-1ah-guest"); }
+Machine guest() { return corpus_dump("vm/amd-family-1ah-guest"); }
 
 // The one recorded section as every vCPU: the same APIC ID eight times, as
 // happens when vCPUs share a host processor's.
-MachineDump eight_vcpus() {
-    MachineDump one = guest(), eight;
+Machine eight_vcpus() {
+    Machine one = guest(), eight;
     for (unsigned cpu = 0; cpu < 8 && !one.processors.empty(); ++cpu) {
         eight.processors.push_back({one.processors.front().cpuid, cpu, std::nullopt});
     }
@@ -31,7 +31,7 @@ MachineDump eight_vcpus() {
 }
 
 // The eight vCPUs as the operating system places them.
-MachineDump placed(MachineDump machine, unsigned cores, unsigned threads_per_core) {
+Machine placed(Machine machine, unsigned cores, unsigned threads_per_core) {
     for (unsigned i = 0; i < machine.processors.size(); ++i) {
         machine.processors[i].placement = Placement{0, 0, i / threads_per_core % cores};
     }
@@ -92,7 +92,7 @@ TEST(AmdGuest, EveryVcpuRecordedLiveGivesCountsOnlyWithTheOperatingSystem) {
     // --all-processors: the APIC IDs are eight scattered values in a 256-ID
     // space, which does not show a whole package, so a dump alone counts
     // nothing; the OS's placement, which the live report has, counts all.
-    const MachineDump recorded = read_machine(k_amd_family_1ah_vm_all);
+    const Machine recorded = read_machine(k_amd_family_1ah_vm_all);
     ASSERT_EQ(recorded.processors.size(), 8u);
     std::set<uint32_t> apic_ids;
     for (const auto &p : recorded.processors) apic_ids.insert(p.cpuid.query(1, 0).ebx >> 24);

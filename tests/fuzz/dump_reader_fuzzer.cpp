@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "dump/reader.h"
 #include "dump_round_trip.h"
+#include "dumps/reader.h"
 
 namespace {
 
-using cpuprobe::decode::DumpError;
-using cpuprobe::decode::DumpFile;
+using cpuprobe::dumps::DumpFile;
+using cpuprobe::dumps::DumpProblem;
 
 void require(bool condition, const char *what, const std::string &detail = {}) {
     if (condition) return;
@@ -65,9 +65,9 @@ void check_read(const std::string &text, const DumpFile &file) {
     std::size_t sections = 0, warnings = 0;
     for (const auto &machine : file.machines) {
         bool any_read = false;
-        for (const auto &processor : machine.dump.processors) {
+        for (const auto &processor : machine.machine.processors) {
             ++sections;
-            require(processor.cpuid.answers().size() <= cpuprobe::decode::kMaxSectionAnswers, "too many answers");
+            require(processor.cpuid.answers().size() <= cpuprobe::dumps::kMaxSectionAnswers, "too many answers");
             if (processor.cpuid.empty()) {
                 require(processor.placement.has_value(), "an empty section without a placement");
             } else {
@@ -82,14 +82,14 @@ void check_read(const std::string &text, const DumpFile &file) {
             require(w.line <= line_count(text), "warning names a line past the end");
         }
     }
-    require(sections <= cpuprobe::decode::kMaxDumpSections, "too many sections");
-    require(warnings <= cpuprobe::decode::kMaxDumpWarnings + 1, "too many warnings");
+    require(sections <= cpuprobe::dumps::kMaxDumpSections, "too many sections");
+    require(warnings <= cpuprobe::dumps::kMaxDumpWarnings + 1, "too many warnings");
 
     const std::string own = cpuprobe_test::write_own_dump(file);
-    if (own.size() > cpuprobe::decode::kMaxDumpBytes) return;
+    if (own.size() > cpuprobe::dumps::kMaxDumpBytes) return;
     DumpFile again;
-    DumpError again_error;
-    require(cpuprobe::decode::read_dump_file(own, again, again_error),
+    DumpProblem again_error;
+    require(cpuprobe::dumps::read_dump_file(own, again, again_error),
             "our own format did not read back:", again_error.message);
     const std::string difference = cpuprobe_test::dump_difference(file, again);
     require(difference.empty(), "read back differently:", difference);
@@ -107,8 +107,8 @@ void check_read(const std::string &text, const DumpFile &file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
     DumpFile file;
-    DumpError error;
-    const bool ok = cpuprobe::decode::read_dump_file(text, file, error);
+    DumpProblem error;
+    const bool ok = cpuprobe::dumps::read_dump_file(text, file, error);
 
     if (!ok) {
         require(file.machines.empty(), "a refused dump kept machines");
@@ -119,10 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     }
 
     const std::string varied = with_crlf_and_bom(text);
-    if (!starts_with_bom(text) && varied.size() <= cpuprobe::decode::kMaxDumpBytes) {
+    if (!starts_with_bom(text) && varied.size() <= cpuprobe::dumps::kMaxDumpBytes) {
         DumpFile file2;
-        DumpError error2;
-        require(cpuprobe::decode::read_dump_file(varied, file2, error2) == ok, "CRLF and a BOM changed the verdict");
+        DumpProblem error2;
+        require(cpuprobe::dumps::read_dump_file(varied, file2, error2) == ok, "CRLF and a BOM changed the verdict");
         require(error2.line == error.line && error2.message == error.message,
                 "CRLF and a BOM changed the error:", error2.message);
         require(cpuprobe_test::dump_difference(file, file2).empty(), "CRLF and a BOM changed the answers");

@@ -105,7 +105,7 @@ TEST(ProcSpeedCalc, ConcurrentCallersEachGetASaneResult) {
     LoadedLibrary lib;
     constexpr std::size_t kThreads = 4;
     const std::vector<float> results =
-        cpuprobe::loader::call_proc_speed_calc_concurrently(lib.proc_speed_calc, kThreads);
+        cpuprobe::harness::call_proc_speed_calc_concurrently(lib.proc_speed_calc, kThreads);
     ASSERT_EQ(results.size(), kThreads) << "not every thread could be started";
 
     const double estimate = estimate_tsc_mhz();

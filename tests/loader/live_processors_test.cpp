@@ -13,7 +13,7 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::MachineDump;
+using cpuprobe::Machine;
 
 class LiveProcessors : public testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(LiveProcessors, EveryProcessorIsReadOnceWithTheOperatingSystemsPlacement) {
-    const MachineDump machine = cpuprobe::loader::read_every_processor(library_.cpuid);
+    const Machine machine = cpuprobe::loader::read_every_processor(library_.cpuid);
     const DWORD expected = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
     ASSERT_EQ(machine.processors.size(), expected);
     std::set<unsigned> packages, cores;
@@ -51,13 +51,13 @@ TEST_F(LiveProcessors, TheThreadKeepsItsOwnAffinityAfterwards) {
     if (chosen.Mask == 0) GTEST_SKIP() << "one processor: no mask other than the default";
     ASSERT_TRUE(SetThreadGroupAffinity(GetCurrentThread(), &chosen, nullptr));
 
-    const MachineDump every = cpuprobe::loader::read_every_processor(library_.cpuid);
+    const Machine every = cpuprobe::loader::read_every_processor(library_.cpuid);
     GetThreadGroupAffinity(GetCurrentThread(), &after);
     EXPECT_EQ(after.Group, chosen.Group);
     EXPECT_EQ(after.Mask, chosen.Mask);
     EXPECT_EQ(every.processors.size(), GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
 
-    const MachineDump one = cpuprobe::loader::read_this_processor(library_.cpuid);
+    const Machine one = cpuprobe::loader::read_this_processor(library_.cpuid);
     GetThreadGroupAffinity(GetCurrentThread(), &after);
     EXPECT_EQ(after.Mask, chosen.Mask);
     ASSERT_EQ(one.processors.size(), 1u);

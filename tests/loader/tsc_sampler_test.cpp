@@ -8,13 +8,14 @@
 
 #include <cmath>
 
+#include "decode/clock/tsc_estimate.h"
 #include "probe_library.h"
 #include "tsc_sampler.h"
 
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::BracketedSample;
+using cpuprobe::BracketedSample;
 using cpuprobe::loader::TscSampler;
 
 // One time line in nanoseconds for both fake clocks: a 10 MHz counter and a
@@ -59,7 +60,7 @@ TEST(TscSampler, ReadsCounterTscCounterSoEachTscReadingLiesInItsBracket) {
     }
     EXPECT_GT(preempted, 10u) << "the fake preemptions landed inside samples";
 
-    const auto estimate = sampler.estimate();
+    const auto estimate = cpuprobe::decode::estimate_tsc_rate(sampler.samples());
     ASSERT_TRUE(estimate.has_value());
     EXPECT_LE(std::fabs(estimate->mhz / 2500.0 - 1.0) * 1e6, estimate->uncertainty_ppm);
     EXPECT_LE(estimate->uncertainty_ppm, 0.2);
@@ -79,7 +80,7 @@ TEST(TscSampler, LiveThroughTheDllAgainstThePerformanceCounter) {
     for (const auto *burst : {&sampler.samples().start, &sampler.samples().end}) {
         for (const BracketedSample &s : *burst) ASSERT_LE(s.counter_before, s.counter_after);
     }
-    const auto estimate = sampler.estimate();
+    const auto estimate = cpuprobe::decode::estimate_tsc_rate(sampler.samples());
     ASSERT_TRUE(estimate.has_value());
     EXPECT_EQ(estimate->counter_hz, hz);
     EXPECT_GT(estimate->mhz, 100.0);  // a TSC of a real processor

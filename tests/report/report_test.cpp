@@ -11,7 +11,7 @@
 namespace cpuprobe_test {
 namespace {
 
-using cpuprobe::decode::CacheType;
+using cpuprobe::CacheType;
 using cpuprobe::decode::TscEstimate;
 using cpureport::json_string;
 using cpureport::Measurement;
@@ -30,8 +30,8 @@ Measurement bracketed(float proc_speed_calc, double mhz, double ppm = 0.1) {
 }
 
 // A guest whose hypervisor declares the TSC's rate, on an Intel part with leaf 0x16.
-cpuprobe::decode::CpuInfo declaring(double nominal_mhz) {
-    cpuprobe::decode::CpuInfo info;
+cpuprobe::CpuInfo declaring(double nominal_mhz) {
+    cpuprobe::CpuInfo info;
     info.vendor = "Intel";
     info.vendor_id = "GenuineIntel";
     info.tsc_nominal_mhz = nominal_mhz;
@@ -42,8 +42,8 @@ cpuprobe::decode::CpuInfo declaring(double nominal_mhz) {
     return info;
 }
 
-cpuprobe::decode::CpuInfo zen2() {
-    cpuprobe::decode::CpuInfo info;
+cpuprobe::CpuInfo zen2() {
+    cpuprobe::CpuInfo info;
     info.vendor = "AMD";
     info.vendor_id = "AuthenticAMD";
     info.brand = "AMD EPYC 7742 64-Core Processor";
@@ -54,7 +54,7 @@ cpuprobe::decode::CpuInfo zen2() {
     info.max_extended_leaf = 0x80000020u;
     info.cores = 64;
     info.logical_processors = 128;
-    info.topology_basis = cpuprobe::decode::TopologyBasis::declared;
+    info.topology_basis = cpuprobe::TopologyBasis::declared;
     info.processors_read = 1;
     info.caches = {{1, CacheType::data, 32 << 10, 8, 64, 2, 64}, {3, CacheType::unified, 16 << 20, 16, 64, 8, 16}};
     info.features = {"3dnowprefetch", "abm"};
@@ -133,11 +133,11 @@ TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
 TEST(JsonReport, NullsWhatTheSourceDoesNotTell) {
     // Leaf 0 alone: no signature, no counts, no basis; a guest whose
     // hypervisor gives no name.
-    cpuprobe::decode::CpuInfo info;
+    cpuprobe::CpuInfo info;
     info.vendor = info.vendor_id = "GenuineIntel";
     info.hypervisor_present = true;
     info.processors_read = 1;
-    cpuprobe::decode::CoreType type;
+    cpuprobe::CoreType type;
     type.type = "performance";
     info.core_types.push_back(type);
     const std::string json = cpureport::json_report("leaf0.txt", info, {});
@@ -151,7 +151,7 @@ TEST(JsonReport, NullsWhatTheSourceDoesNotTell) {
         EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
     }
     info.core_types[0].cores = 8;
-    info.core_types[0].topology_basis = cpuprobe::decode::TopologyBasis::os;
+    info.core_types[0].topology_basis = cpuprobe::TopologyBasis::os;
     EXPECT_NE(cpureport::json_report("live", info, {})
                   .find("\"cores\": 8, \"logical_processors\": null, "
                         "\"topology_basis\": \"os\""),
@@ -285,7 +285,7 @@ TEST(TextReport, ShowsTheSourceTheCountsAndEachCache) {
 }
 
 TEST(TextReport, SaysEachCountsBasisAndPlainlyWhatIsMissing) {
-    cpuprobe::decode::CpuInfo info;
+    cpuprobe::CpuInfo info;
     info.vendor = info.vendor_id = "GenuineIntel";
     info.hypervisor_present = true;
     const std::string bare = cpureport::text_report("leaf0.txt", info, {});
@@ -298,7 +298,7 @@ TEST(TextReport, SaysEachCountsBasisAndPlainlyWhatIsMissing) {
     EXPECT_EQ(bare.find("Not read:"), std::string::npos) << bare;
 
     // A live run that reached processors 2, 8 and 9 of twelve.
-    using cpuprobe::decode::TopologyBasis;
+    using cpuprobe::TopologyBasis;
     info.packages = 1;
     info.cores = 6;
     info.logical_processors = 12;
@@ -350,7 +350,7 @@ TEST(TextReport, FitsSeventyEightColumnsWrappingBetweenPhrases) {
     info.base_mhz = 2600;
     info.max_mhz = 3100;
     info.bus_mhz = 100;
-    info.topology_basis = cpuprobe::decode::TopologyBasis::apic_ids;
+    info.topology_basis = cpuprobe::TopologyBasis::apic_ids;
     info.cores = 1024;
     info.logical_processors = 2048;
     for (unsigned n = 0; n < 200; n += 2) info.unread_processors.push_back(n);
@@ -380,7 +380,7 @@ TEST(Reports, NameTheProcessorOrSayTheNameIsUnknown) {
     auto codename_only = zen2();
     codename_only.codename = "Turin";
     const struct {
-        cpuprobe::decode::CpuInfo info;
+        cpuprobe::CpuInfo info;
         std::vector<const char *> json;
         const char *text;
     } cases[] = {

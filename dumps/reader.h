@@ -1,0 +1,34 @@
+// Reading saved CPUID dumps. The format is told from the file's first line
+// that only one format writes; each has its own reader:
+//   - our own (writer.h, own_reader.h): "CPUID 00000004.2: EAX EBX ECX EDX",
+//     sections "[cpu N]" with or without the operating system's placement,
+//     machines "# machine: NAME";
+//   - the register-dump text of common CPU-info tools and public collections
+//     (register_dump_reader.h): "CPUID 00000004: EAX-EBX-ECX-EDX [SL 02]";
+//   - libcpuid's raw format (libcpuid_reader.h):
+//       "basic_cpuid[N]=EAX EBX ECX EDX".
+// Every format: a UTF-8 BOM, CRLF line ends and blanks around a line are
+// normal; a section is one logical processor, and a file without section
+// headers is one, or as many as its leaf-0 answers start. Padding after the
+// dump (NUL or Ctrl-Z bytes) is warned about; a stray control byte in a line
+// is that line's problem alone; a file that is mostly not text is refused.
+// Pure: the caller reads the file, bounded by kMaxDumpBytes.
+#pragma once
+
+#include <string_view>
+
+#include "dumps/dump_file.h"
+
+namespace cpuprobe::dumps {
+
+// Fills `out` and returns true, or returns false with `error` set and `out`
+// empty. What a file that reads still could not use is in its machines'
+// warnings. Memory stays within the bounds of machine_dump.h and a few times
+// the text's size.
+bool read_dump_file(std::string_view text, DumpFile &out, DumpProblem &error);
+
+// A file of one machine, its warnings dropped: for callers that only need
+// the answers. A file of several machines fails.
+bool read_dump(std::string_view text, Machine &out, DumpProblem &error);
+
+}  // namespace cpuprobe::dumps

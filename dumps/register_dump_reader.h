@@ -1,0 +1,39 @@
+// The register-dump text of common CPU-info tools and the public dump
+// collections:
+//   ------[ CPUID Registers / Logical CPU #0 ]------
+//   CPUID 00000000: 00000016-756E6547-6C65746E-49656E69 [GenuineIntel]
+//   CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 00] [L1D: 32 KB]
+// Answers are recognised by their whole shape (register_line.h), whatever
+// separates the registers. Every other line is the tools' banner, a header
+// or an annotation, and is passed over ("CPUID CPU Name : ..." included);
+// of those, these start the next logical processor:
+//   ------[ CPUID Registers / Logical CPU #N ]------   (also "... #N Virtual ]")
+//   ------[ Logical CPU #N ]------                     (also "... #N Virtual ]")
+//   CPUID Registers (CPU #N):                         (also "(CPU #N Virtual):")
+//   CPU#NNN AffMask: 0x...                            (or "0X")
+//   Group: 0x00 Affinity mask: 0x...                  (N from the group and the mask's bit)
+//   CPU N:
+// and so does a leaf-0 answer after other answers, which is how dumps that
+// separate processors by blank lines only, or not at all, are read. Headers
+// with no answer between them name the same processor; a header with none
+// under it is passed over.
+//
+// Answers without a subleaf: the first of a leaf in a section is subleaf 0.
+// A leaf's further answers list its subleaves in the order its rule
+// enumerates them (cpuid/leaf_walk.h), as far as the tool went: 0, 1, 2, ...
+// for most; for the bitmap leaves (0xF, 0x10, 0x23, 0x80000020) the
+// subleaves subleaf 0 names; for leaf 0xD subleaf 1, where the tool lists it
+// (older ones leave it out), then the XSAVE components. A list longer than
+// the rule names is subleaves 0, 1, 2, ... in order. A leaf documented
+// without subleaves given twice must give the same answer.
+#pragma once
+
+#include <string_view>
+
+#include "dumps/sections.h"
+
+namespace cpuprobe::dumps {
+
+bool read_register_dump(std::string_view text, DumpSections &sections, DumpProblem &error);
+
+}  // namespace cpuprobe::dumps

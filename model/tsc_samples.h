@@ -1,0 +1,24 @@
+// The TSC read against a reference counter, as the live readers take it:
+// each TSC reading between two counter readings, in a burst at each end of a
+// window (decode/clock/tsc_estimate.h turns them into a rate).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cpuprobe {
+
+// One TSC reading and the counter read just before and just after it.
+struct BracketedSample {
+    uint64_t counter_before = 0;
+    uint64_t tsc = 0;
+    uint64_t counter_after = 0;
+};
+
+// The bursts at the two ends of a window, each in the order taken.
+struct TscSamples {
+    std::vector<BracketedSample> start, end;
+    uint64_t counter_hz = 0;  // the reference counter's rate
+};
+
+}  // namespace cpuprobe
