@@ -37,7 +37,7 @@ struct NameRow {
     const char *uarch = nullptr, *codename = nullptr;
 
     // Builders, so a table reads as one line per row:
-    //   at(6, 0x97).core(CoreKind::intel_atom).is(kGracemont, "Alder Lake-S")
+    //   at(0x6, 0x97).on(CoreKind::intel_atom).is(kGracemont, "Alder Lake-S")
     constexpr NameRow steppings(unsigned lo, unsigned hi) const { return with(&NameRow::stepping, {lo, hi}); }
     constexpr NameRow l2(unsigned lo, unsigned hi) const { return with(&NameRow::l2_kib, {lo, hi}); }
     constexpr NameRow l3(unsigned lo, unsigned hi) const { return with(&NameRow::l3_kib, {lo, hi}); }
