@@ -27,6 +27,21 @@ namespace {
 constexpr CoreKind P = CoreKind::amd_performance, E = CoreKind::amd_efficiency;
 
 // clang-format off
+// A row's columns, left to right (name_table.h has the builders):
+//   at(family, model)          family and model of leaf 1 as displayed (extended
+//   at(family, first, last)    fields added), in hex as AMD writes them: family
+//                              1Ah is at(0x1A, ...); a range holds both ends
+//   .steppings(first, last)    only these steppings; every one unless given
+// then what else decides, anything unless given:
+//   .l2(lo, hi)                KiB of one L2 (kMore: no end)
+//   .core_count(lo, hi)        enabled cores in the package
+//   .on(P), .on(E)             the core's 0x80000026 EBX[31:28] CoreType:
+//                              P performance (0), E efficiency (1)
+//   .named("...")              a brand pattern (brand_pattern.h); the row refines
+//                              the rows without one that it meets
+// and what the row gives:
+//   .is(uarch, codename)       uarch_names.h's uarch and the codename; nullptr: unknown
+//   // [keys] note             its sources (above) and what the row is
 constexpr NameRow kAmd[] = {
     // Family 4: the Am486 line with CPUID [PRA]
     at(0x4, 0x3).is(kAm486, "Am486DX2"),                                // [PRA]
@@ -255,6 +270,8 @@ constexpr NameRow kAmd[] = {
 };
 
 // Hygon: family 18h, AMD's Zen as licensed to Hygon [LNX: hygon.c, CF].
+// Columns as kAmd's: at(family, model) in hex (Hygon's family 18h is 0x18),
+// .is(uarch, codename), // [keys] note.
 constexpr NameRow kHygon[] = {
     at(0x18, 0x00).is(kZen, "Dhyana"),                                  // [LNX, CF]
     at(0x18, 0x01).is(kZen, nullptr),                                   // [CF] a later generation, no name published

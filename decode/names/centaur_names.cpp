@@ -20,6 +20,14 @@ namespace cpuprobe::decode::names {
 namespace {
 
 // clang-format off
+// A row's columns, left to right (name_table.h has the builders):
+//   at(family, model)          family and model of leaf 1 as displayed (extended
+//                              model added: 6/19h, 7/3Bh), in hex
+//   .steppings(first, last)    only these steppings; every one unless given
+//   .named("...")              only with a brand the pattern fits (brand_pattern.h);
+//                              the row refines the rows without one that it meets
+//   .is(uarch, codename)       uarch_names.h's uarch and the codename; nullptr: unknown
+//   // [keys] note             its sources (above) and what the row is
 constexpr NameRow kRows[] = {
     at(0x5, 0x4).is(kWinChipC6, "WinChip C6"),                          // [LNX]
     at(0x5, 0x8).steppings(0x0, 0x6).is(kWinChip2, "WinChip 2"),        // [LNX]

@@ -33,6 +33,21 @@ namespace {
 constexpr CoreKind P = CoreKind::intel_core, E = CoreKind::intel_atom;
 
 // clang-format off
+// A row's columns, left to right (name_table.h has the builders):
+//   at(family, model)          DisplayFamily and DisplayModel of leaf 1, in hex
+//   at(family, first, last)    as the SDM writes them: family 0Fh is at(0xF, ...);
+//                              a range of models holds both ends
+//   .steppings(first, last)    only these steppings; every one unless given
+// then what else decides, anything unless given:
+//   .l2(lo, hi), .l3(lo, hi)   KiB of one L2 or of the L3 (0: none, kMore: no end)
+//   .core_count(lo, hi)        cores in the package
+//   .on(P), .on(E)             the core's leaf 1AH type: P Core (40h), E Atom (20h)
+//   .native(id)                the core's leaf 1AH native model ID
+//   .named("...")              a brand pattern (brand_pattern.h); the row refines
+//                              the rows without one that it meets
+// and what the row gives:
+//   .is(uarch, codename)       uarch_names.h's uarch and the codename; nullptr: unknown
+//   // [keys] note             its sources (above) and what the row is
 constexpr NameRow kRows[] = {
     // Family 4: the 486s with CPUID [AP485]
     at(0x4, 0x0, 0x1).is(kI486, "i486DX"),                              // [AP485]

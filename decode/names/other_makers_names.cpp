@@ -14,6 +14,11 @@ namespace cpuprobe::decode::names {
 namespace {
 
 // clang-format off
+// Each table's rows, left to right (name_table.h has the builders):
+//   at(family, model)          family and model of leaf 1, in hex (Transmeta's
+//   at(family, first, last)    family 0Fh is at(0xF, ...)); a range holds both ends
+//   .is(uarch, codename)       uarch_names.h's uarch and the codename; nullptr: unknown
+//   // [keys] note             its sources (above) and what the row is
 constexpr NameRow kCyrix[] = {
     at(0x4, 0x9).is(kCyrix5x86, nullptr),                               // [DS] 5x86, CPUID when enabled
     at(0x5, 0x2, 0x3).is(kCyrix6x86, "M1"),                             // [DS, LNX] 6x86, 6x86L
