@@ -5,8 +5,10 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "names/brand_pattern.h"
@@ -49,7 +51,7 @@ std::vector<std::string> examples(std::string_view pattern) {
 std::string describe(const VendorTable &table, std::size_t i) {
     const NameRow &r = table.rows[i];
     char text[96];
-    std::snprintf(text, sizeof text, "%s row %zu (family %u, models %X-%X)", table.vendor, i, r.family, r.model.lo,
+    std::snprintf(text, sizeof text, "%s row %zu (family %Xh, models %Xh-%Xh)", table.vendor, i, r.family, r.model.lo,
                   r.model.hi);
     return std::string(text) + (r.brand ? std::string(", \"") + r.brand + "\"" : "");
 }
@@ -109,6 +111,80 @@ TEST(NameTables, EachVendorIdHasOneTableAndEachTableItsVendorsCoreKinds) {
             EXPECT_TRUE(intel || !intel_kind) << describe(table, i);
             EXPECT_TRUE(amd || !amd_kind) << describe(table, i);
         }
+    }
+}
+
+// The families each vendor's processors report, in hex as the vendors write
+// them, and for those from 0Ah up, where hex and decimal part, the cores each
+// holds: a family copied from "19h" as 19 is 13h, which AMD never made;
+// "17h" copied as 17 is 11h, AMD's Griffin, a K8 core and not a Zen.
+struct VendorFamily {
+    const char *vendor;  // VendorTable::vendor
+    unsigned family;
+    std::set<std::string> uarchs;  // empty below 0Ah: those read alike in hex and decimal
+};
+
+// clang-format off
+const VendorFamily kVendorFamilies[] = {
+    // Intel: AP-485 (4-6, 0Fh), the SDM vol. 4 table 2-1, the Xeon Phi
+    // coprocessor's guide (0Bh), Linux intel-family.h (its IFM(18, ...) and
+    // IFM(19, ...) are 12h and 13h)
+    {"Intel", 0x4, {}}, {"Intel", 0x5, {}}, {"Intel", 0x6, {}},
+    {"Intel", 0xB, {"Knights Corner"}},
+    {"Intel", 0xF, {"NetBurst"}},
+    {"Intel", 0x12, {"Coyote Cove", "Arctic Wolf"}},
+    {"Intel", 0x13, {"Panther Cove"}},
+    // AMD: the Processor Recognition note (4-6), the revision guide or PPR of each later family
+    {"AMD", 0x4, {}}, {"AMD", 0x5, {}}, {"AMD", 0x6, {}},
+    {"AMD", 0xF, {"K8"}},
+    {"AMD", 0x10, {"K10"}},
+    {"AMD", 0x11, {"K8"}},   // Griffin
+    {"AMD", 0x12, {"K10"}},  // Llano
+    {"AMD", 0x14, {"Bobcat"}},
+    {"AMD", 0x15, {"Bulldozer", "Piledriver", "Steamroller", "Excavator"}},
+    {"AMD", 0x16, {"Jaguar", "Puma"}},
+    {"AMD", 0x17, {"Zen", "Zen+", "Zen 2"}},
+    {"AMD", 0x19, {"Zen 3", "Zen 3+", "Zen 4", "Zen 4c"}},
+    {"AMD", 0x1A, {"Zen 5", "Zen 5c", "Zen 6"}},
+    {"Hygon", 0x18, {"Zen"}},  // Linux hygon.c
+    // Centaur, VIA and Zhaoxin: Linux centaur.c, VIA's and Zhaoxin's models
+    {"Centaur", 0x5, {}}, {"Centaur", 0x6, {}}, {"Centaur", 0x7, {}},
+    // The smaller makers: their data books, Linux cyrix.c, umc.c, vortex.c, transmeta.c
+    {"Cyrix", 0x4, {}}, {"Cyrix", 0x5, {}}, {"Cyrix", 0x6, {}},
+    {"NexGen", 0x5, {}}, {"Rise", 0x5, {}}, {"SiS", 0x5, {}}, {"NSC", 0x5, {}}, {"RDC", 0x5, {}},
+    {"Transmeta", 0x5, {}}, {"Transmeta", 0xF, {"Efficeon"}},
+    {"DM&P", 0x5, {}}, {"DM&P", 0x6, {}},
+    {"UMC", 0x4, {}},
+};
+// clang-format on
+
+TEST(NameTables, EachRowsFamilyIsOneItsVendorMakesWithTheCoresThatFamilyHolds) {
+    std::set<std::pair<std::string, unsigned>> used;
+    const auto all = vendor_tables();
+    for (std::size_t t = 0; t < all.count; ++t) {
+        const VendorTable &table = *all.tables[t];
+        for (std::size_t i = 0; i < table.row_count; ++i) {
+            const NameRow &row = table.rows[i];
+            const VendorFamily *known = nullptr;
+            for (const VendorFamily &f : kVendorFamilies) {
+                if (table.vendor == std::string(f.vendor) && row.family == f.family) known = &f;
+            }
+            if (!known) {
+                ADD_FAILURE() << describe(table, i) << ": not a family " << table.vendor
+                              << " makes: a hex family written in decimal, or a decimal one in hex?";
+                continue;
+            }
+            used.emplace(known->vendor, known->family);
+            if (row.uarch && !known->uarchs.empty()) {
+                EXPECT_EQ(known->uarchs.count(row.uarch), 1u)
+                    << describe(table, i) << ": " << row.uarch << " is not of this family";
+            }
+        }
+    }
+    // And each family listed has a row: one the list itself wrote in decimal would have none.
+    for (const VendorFamily &f : kVendorFamilies) {
+        EXPECT_EQ(used.count({f.vendor, f.family}), 1u)
+            << f.vendor << " family " << std::hex << f.family << "h: no row of this family";
     }
 }
 
