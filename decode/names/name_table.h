@@ -26,8 +26,12 @@ enum class CoreKind : uint8_t {
 };
 
 struct NameRow {
+    // Which signatures, as leaf 1 displays them (extended fields added). The
+    // tables write family and model in hex, as the vendors' manuals do
+    // (family 1Ah: 0x1A): "19h" copied as 19 would be family 13h, which
+    // tests/decode/names_test.cpp would find is no family AMD makes.
     unsigned family = 0;
-    Range model{0, 0}, stepping;
+    Range model{0, 0}, stepping;  // every stepping unless set
     // What else decides, each "any" unless set:
     const char *brand = nullptr;  // a brand pattern (brand_pattern.h); such rows refine the rows without one
     Range l2_kib, l3_kib, cores;
@@ -37,7 +41,7 @@ struct NameRow {
     const char *uarch = nullptr, *codename = nullptr;
 
     // Builders, so a table reads as one line per row:
-    //   at(6, 0x97).core(CoreKind::intel_atom).is(kGracemont, "Alder Lake-S")
+    //   at(0x6, 0x97).on(CoreKind::intel_atom).is(kGracemont, "Alder Lake-S")
     constexpr NameRow steppings(unsigned lo, unsigned hi) const { return with(&NameRow::stepping, {lo, hi}); }
     constexpr NameRow l2(unsigned lo, unsigned hi) const { return with(&NameRow::l2_kib, {lo, hi}); }
     constexpr NameRow l3(unsigned lo, unsigned hi) const { return with(&NameRow::l3_kib, {lo, hi}); }

@@ -14,45 +14,50 @@ namespace cpuprobe::decode::names {
 namespace {
 
 // clang-format off
+// Each table's rows, left to right (name_table.h has the builders):
+//   at(family, model)          family and model of leaf 1, in hex (Transmeta's
+//   at(family, first, last)    family 0Fh is at(0xF, ...)); a range holds both ends
+//   .is(uarch, codename)       uarch_names.h's uarch and the codename; nullptr: unknown
+//   // [keys] note             its sources (above) and what the row is
 constexpr NameRow kCyrix[] = {
-    at(4, 0x9).is(kCyrix5x86, nullptr),                                 // [DS] 5x86, CPUID when enabled
-    at(5, 0x2, 0x3).is(kCyrix6x86, "M1"),                               // [DS, LNX] 6x86, 6x86L
-    at(5, 0x4).is(kMediaGx, "GXm"),                                     // [DS] MediaGX with MMX
-    at(6, 0x0).is(kCyrix6x86Mx, "M2"),                                  // [DS] 6x86MX, MII
-    at(6, 0x5).is(nullptr, "Joshua"),                                   // [DS] VIA Cyrix III on the Cayenne core
+    at(0x4, 0x9).is(kCyrix5x86, nullptr),                               // [DS] 5x86, CPUID when enabled
+    at(0x5, 0x2, 0x3).is(kCyrix6x86, "M1"),                             // [DS, LNX] 6x86, 6x86L
+    at(0x5, 0x4).is(kMediaGx, "GXm"),                                   // [DS] MediaGX with MMX
+    at(0x6, 0x0).is(kCyrix6x86Mx, "M2"),                                // [DS] 6x86MX, MII
+    at(0x6, 0x5).is(nullptr, "Joshua"),                                 // [DS] VIA Cyrix III on the Cayenne core
 };
 constexpr NameRow kNexGen[] = {
-    at(5, 0x0).is(kNx586, "Nx586"),                                     // [DS]
+    at(0x5, 0x0).is(kNx586, "Nx586"),                                   // [DS]
 };
 constexpr NameRow kRise[] = {
-    at(5, 0x0).is(kMp6, "Kirin"),                                       // [CPUID] mP6, 0.25 um
-    at(5, 0x2).is(kMp6, "Lynx"),                                        // [CPUID] mP6, 0.18 um
-    at(5, 0x8, 0x9).is(kMp6, nullptr),                                  // [CPUID] mP6 II, with an L2
+    at(0x5, 0x0).is(kMp6, "Kirin"),                                     // [CPUID] mP6, 0.25 um
+    at(0x5, 0x2).is(kMp6, "Lynx"),                                      // [CPUID] mP6, 0.18 um
+    at(0x5, 0x8, 0x9).is(kMp6, nullptr),                                // [CPUID] mP6 II, with an L2
 };
 constexpr NameRow kSis[] = {
-    at(5, 0x0).is(kMp6, "SiS 550"),                                     // [DS] the SoC's core is Rise's mP6
+    at(0x5, 0x0).is(kMp6, "SiS 550"),                                   // [DS] the SoC's core is Rise's mP6
 };
 constexpr NameRow kTransmeta[] = {
-    at(5, 0x4).is(kCrusoe, "Crusoe"),                                   // [DS, LNX] TM3200, TM5x00
-    at(15, 0x2).is(kEfficeon, "Astro"),                                 // [DS] TM8000
-    at(15, 0x3).is(kEfficeon, nullptr),                                 // [DS] TM8800, 90 nm
+    at(0x5, 0x4).is(kCrusoe, "Crusoe"),                                 // [DS, LNX] TM3200, TM5x00
+    at(0xF, 0x2).is(kEfficeon, "Astro"),                                // [DS] TM8000
+    at(0xF, 0x3).is(kEfficeon, nullptr),                                // [DS] TM8800, 90 nm
 };
 constexpr NameRow kNsc[] = {
-    at(5, 0x4).is(kMediaGx, "Geode GX1"),                               // [DS] the MediaGX, made by NSC
-    at(5, 0x5).is(kGeodeGx, "Geode GX2"),                               // [DS] Geode GX 533
+    at(0x5, 0x4).is(kMediaGx, "Geode GX1"),                             // [DS] the MediaGX, made by NSC
+    at(0x5, 0x5).is(kGeodeGx, "Geode GX2"),                             // [DS] Geode GX 533
 };
 constexpr NameRow kVortex[] = {
-    at(5, 0x2).is(kVortex86, "Vortex86DX"),                             // [LNX]
-    at(5, 0x8).is(kVortex86, "Vortex86MX"),                             // [LNX]
-    at(6, 0x0).is(kVortex86, "Vortex86EX"),                             // [LNX] and the EX2
-    at(6, 0x1).is(kVortex86, "Vortex86DX3"),                            // [CPUID] and its brand string
+    at(0x5, 0x2).is(kVortex86, "Vortex86DX"),                           // [LNX]
+    at(0x5, 0x8).is(kVortex86, "Vortex86MX"),                           // [LNX]
+    at(0x6, 0x0).is(kVortex86, "Vortex86EX"),                           // [LNX] and the EX2
+    at(0x6, 0x1).is(kVortex86, "Vortex86DX3"),                          // [CPUID] and its brand string
 };
 constexpr NameRow kRdc[] = {
-    at(5, 0x8).is(nullptr, nullptr),                                    // [CPUID] RDC's SoCs: no core or die named
+    at(0x5, 0x8).is(nullptr, nullptr),                                  // [CPUID] RDC's SoCs: no core or die named
 };
 constexpr NameRow kUmc[] = {
-    at(4, 0x1).is(kU5, "U5D"),                                          // [LNX]
-    at(4, 0x2).is(kU5, "U5S"),                                          // [LNX]
+    at(0x4, 0x1).is(kU5, "U5D"),                                        // [LNX]
+    at(0x4, 0x2).is(kU5, "U5S"),                                        // [LNX]
 };
 // clang-format on
 
