@@ -7,7 +7,7 @@
 #include "dumps/reader.h"
 #include "dumps/writer.h"
 #include "output.h"
-#include "report.h"
+#include "report/report.h"
 
 namespace cpureport {
 namespace {
@@ -66,8 +66,8 @@ private:
     Outcome refuse(const std::string &path, unsigned line, const std::string &message) {
         complain(where(path, line) + " " + message);
         if (options_.output != Output::json) return Outcome::refused;
-        const std::string record =
-            "{\"source\": " + json_string(path) + ", \"error\": " + json_string(with_line(line, message)) + "}\n";
+        const std::string record = "{\"source\": " + cpuprobe::report::json_string(path) +
+                                   ", \"error\": " + cpuprobe::report::json_string(with_line(line, message)) + "}\n";
         return write_output(record) ? Outcome::refused : Outcome::cannot_write;
     }
 
@@ -85,11 +85,11 @@ private:
         if (options_.output == Output::json) {
             std::vector<std::string> warnings;
             for (const auto &w : machine.warnings) warnings.push_back(with_line(w.line, w.message));
-            return json_report(source, info, {}, warnings);
+            return cpuprobe::report::json_report(source, info, {}, warnings);
         }
         const std::string separator = reported_any_ ? "\n" : "";
         reported_any_ = true;
-        return separator + text_report(source, info, {});
+        return separator + cpuprobe::report::text_report(source, info, {});
     }
 
     const Options &options_;

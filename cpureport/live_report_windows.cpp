@@ -12,7 +12,7 @@
 #include "live_report.h"
 #include "output.h"
 #include "probe_library.h"
-#include "report.h"
+#include "report/report.h"
 #include "tsc_sampler.h"
 
 namespace cpureport {
@@ -28,12 +28,12 @@ bool stderr_is_console() {
 // ProcSpeedCalc's second, bracketed by our own readings of the TSC against
 // the performance counter just before and just after it, on the same thread:
 // both rates come from the same second, and the whole takes it and 2 ms.
-Measurement measure_clock(const cpuprobe::loader::ProbeLibrary &library) {
+cpuprobe::Measurement measure_clock(const cpuprobe::loader::ProbeLibrary &library) {
     const uint64_t counter_hz = cpuprobe::loader::performance_counter_hz();
     const bool bracket = library.rdtsc != nullptr && counter_hz != 0;
     cpuprobe::loader::TscSampler sampler(library.rdtsc, cpuprobe::loader::read_performance_counter, counter_hz);
     if (bracket) sampler.open();
-    Measurement clock = Measurement::from_dll(library.proc_speed_calc());
+    cpuprobe::Measurement clock = cpuprobe::Measurement::from_dll(library.proc_speed_calc());
     if (bracket) {
         sampler.close();
         clock.bracketed = cpuprobe::decode::estimate_tsc_rate(sampler.samples());
@@ -91,15 +91,15 @@ int report_live(const Options &options) {
     }
 
     const cpuprobe::CpuInfo info = cpuprobe::decode::decode(live);
-    Measurement clock;
+    cpuprobe::Measurement clock;
     if (options.clock) {
         const std::string note = stderr_is_console() ? "cpureport: measuring the TSC rate for one second..." : "";
         std::fputs(note.c_str(), stderr);
         clock = measure_clock(library);
         if (!note.empty()) std::fputs(("\r" + std::string(note.size(), ' ') + "\r").c_str(), stderr);
     }
-    const std::string report =
-        options.output == Output::json ? json_report("live", info, clock) : text_report("live", info, clock);
+    const std::string report = options.output == Output::json ? cpuprobe::report::json_report("live", info, clock)
+                                                              : cpuprobe::report::text_report("live", info, clock);
     return write_output(report) ? 0 : kExitCannotWrite;
 }
 

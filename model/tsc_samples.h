@@ -21,4 +21,16 @@ struct TscSamples {
     uint64_t counter_hz = 0;  // the reference counter's rate
 };
 
+// The rate estimated from such samples (decode/clock/tsc_estimate.h).
+struct TscEstimate {
+    double mhz = 0;  // TSC counts per microsecond of the reference counter
+    // A bound on the error of `mhz` relative to the counter, from the widths
+    // of the brackets used and the counter's resolution: a bound, not a
+    // standard deviation. The counter's own error is not in it.
+    double uncertainty_ppm = 0;
+    double window_seconds = 0;                    // between the two bursts' centres
+    unsigned start_samples = 0, end_samples = 0;  // the tightest samples used at each end
+    uint64_t counter_hz = 0;                      // the reference it was measured against
+};
+
 }  // namespace cpuprobe

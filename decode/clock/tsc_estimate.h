@@ -21,17 +21,6 @@ namespace cpuprobe::decode {
 // Rates are compared, and their bounds given, in parts per million.
 constexpr double kPartsPerMillion = 1e6;
 
-struct TscEstimate {
-    double mhz = 0;  // TSC counts per microsecond of the reference counter
-    // A bound on the error of `mhz` relative to the counter, from the widths
-    // of the brackets used and the counter's resolution: a bound, not a
-    // standard deviation. The counter's own error is not in it.
-    double uncertainty_ppm = 0;
-    double window_seconds = 0;                    // between the two bursts' centres
-    unsigned start_samples = 0, end_samples = 0;  // the tightest samples used at each end
-    uint64_t counter_hz = 0;                      // the reference it was measured against
-};
-
 // At each end, the samples whose bracket is the narrowest of that burst; the
 // rate is the TSC counts between the two groups' means over the counter time
 // between their brackets' mean centres. With bursts short against the

@@ -20,9 +20,9 @@ namespace cpuprobe_test {
 namespace {
 
 using cpuprobe::BracketedSample;
+using cpuprobe::TscEstimate;
 using cpuprobe::TscSamples;
 using cpuprobe::decode::estimate_tsc_rate;
-using cpuprobe::decode::TscEstimate;
 
 // This build machine: a 2096.022 MHz TSC against Wine's 10 MHz counter.
 constexpr double kTscHz = 2096.022e6;

@@ -6,15 +6,15 @@
 #include <limits>
 #include <sstream>
 
-#include "report.h"
+#include "report/report.h"
 
 namespace cpuprobe_test {
 namespace {
 
 using cpuprobe::CacheType;
-using cpuprobe::decode::TscEstimate;
-using cpureport::json_string;
-using cpureport::Measurement;
+using cpuprobe::Measurement;
+using cpuprobe::TscEstimate;
+using cpuprobe::report::json_string;
 
 // ProcSpeedCalc's answer with a bracketed reading of the same second.
 Measurement bracketed(float proc_speed_calc, double mhz, double ppm = 0.1) {
@@ -96,11 +96,11 @@ TEST(VisibleText, ShowsControlsAndStrayBytesAsTheirBytes) {
         {"\xff\xe9", "\\xff\\xe9"},
     };
     // clang-format on
-    for (const auto &c : cases) EXPECT_EQ(cpureport::visible_text(c.in), c.out) << c.in;
+    for (const auto &c : cases) EXPECT_EQ(cpuprobe::report::visible_text(c.in), c.out) << c.in;
 }
 
 TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
-    const std::string json = cpureport::json_report("live", zen2(), {});
+    const std::string json = cpuprobe::report::json_report("live", zen2(), {});
     for (const char *key : {"{\"source\": \"live\"",
                             "\"vendor\": \"AMD\"",
                             "\"brand\": ",
@@ -140,7 +140,7 @@ TEST(JsonReport, NullsWhatTheSourceDoesNotTell) {
     cpuprobe::CoreType type;
     type.type = "performance";
     info.core_types.push_back(type);
-    const std::string json = cpureport::json_report("leaf0.txt", info, {});
+    const std::string json = cpuprobe::report::json_report("leaf0.txt", info, {});
     for (const char *key :
          {"\"family\": null, \"model\": null, \"stepping\": null", "\"hypervisor\": null, \"hypervisor_present\": true",
           "\"packages\": null, \"cores\": null, \"logical_processors\": null, "
@@ -152,7 +152,7 @@ TEST(JsonReport, NullsWhatTheSourceDoesNotTell) {
     }
     info.core_types[0].cores = 8;
     info.core_types[0].topology_basis = cpuprobe::TopologyBasis::os;
-    EXPECT_NE(cpureport::json_report("live", info, {})
+    EXPECT_NE(cpuprobe::report::json_report("live", info, {})
                   .find("\"cores\": 8, \"logical_processors\": null, "
                         "\"topology_basis\": \"os\""),
               std::string::npos);
@@ -162,20 +162,20 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
     // JSON has no nan or inf; any DLL named cpuprobe.dll can answer them.
     // clang-format off
     const struct {
-        cpureport::Measurement clock;
+        cpuprobe::Measurement clock;
         const char *json;
     } cases[] = {
-        {cpureport::Measurement::from_dll(2245.78711f), "\"tsc_mhz\": 2245.78711, "},
-        {cpureport::Measurement::from_dll(3.40282347e38f), "\"tsc_mhz\": 3.40282347e+38, "},
-        {cpureport::Measurement::from_dll(0.0f), "\"tsc_mhz\": null, "},
-        {cpureport::Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()), "\"tsc_mhz\": null, "},
-        {cpureport::Measurement::from_dll(std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null, "},
-        {cpureport::Measurement::from_dll(-std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null, "},
+        {cpuprobe::Measurement::from_dll(2245.78711f), "\"tsc_mhz\": 2245.78711, "},
+        {cpuprobe::Measurement::from_dll(3.40282347e38f), "\"tsc_mhz\": 3.40282347e+38, "},
+        {cpuprobe::Measurement::from_dll(0.0f), "\"tsc_mhz\": null, "},
+        {cpuprobe::Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()), "\"tsc_mhz\": null, "},
+        {cpuprobe::Measurement::from_dll(std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null, "},
+        {cpuprobe::Measurement::from_dll(-std::numeric_limits<float>::infinity()), "\"tsc_mhz\": null, "},
         {{}, "\"tsc_mhz\": null, "},
     };
     // clang-format on
     for (const auto &c : cases) {
-        const std::string json = cpureport::json_report("live", zen2(), c.clock);
+        const std::string json = cpuprobe::report::json_report("live", zen2(), c.clock);
         EXPECT_NE(json.find(c.json), std::string::npos) << json;
         EXPECT_EQ(json.find("nan"), std::string::npos) << json;
         EXPECT_EQ(json.find("inf"), std::string::npos) << json;
@@ -183,7 +183,8 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
 }
 
 TEST(JsonReport, CarriesTheBracketedAndDeclaredRatesBesideProcSpeedCalcs) {
-    const std::string json = cpureport::json_report("live", declaring(2096.0), bracketed(2101.471f, 2096.022003, 0.1));
+    const std::string json =
+        cpuprobe::report::json_report("live", declaring(2096.0), bracketed(2101.471f, 2096.022003, 0.1));
     for (const char *key : {"\"tsc_mhz\": 2101.47095", "\"tsc_robust_mhz\": 2096.022003", "\"tsc_robust_ppm\": 0.1",
                             "\"tsc_nominal_mhz\": 2096, \"tsc_nominal_source\": \"hypervisor 40000010h\"",
                             "\"base_mhz\": 2100, \"max_mhz\": 3700, \"bus_mhz\": 100}"}) {
@@ -217,7 +218,7 @@ TEST(TextReport, SaysHowTheRateWasMeasuredOrWhyThereIsNone) {
     };
     // clang-format on
     for (const auto &c : cases) {
-        const std::string text = cpureport::text_report("live", zen2(), c.clock);
+        const std::string text = cpuprobe::report::text_report("live", zen2(), c.clock);
         EXPECT_NE(text.find(c.lines), std::string::npos) << text;
         EXPECT_EQ(text.find("disagreement"), std::string::npos) << text;
         EXPECT_EQ(text.find("nominal"), std::string::npos) << "zen2() declares no rate\n" << text;
@@ -246,7 +247,7 @@ TEST(TextReport, SaysInOneLineWhatDisagreesWithTheBracketedRate) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text =
-            cpureport::text_report("live", declaring(c.nominal), bracketed(c.proc_speed_calc, 2096.0220));
+            cpuprobe::report::text_report("live", declaring(c.nominal), bracketed(c.proc_speed_calc, 2096.0220));
         EXPECT_NE(text.find("  nominal:           " + std::string(c.nominal == 2096.022 ? "2096.022" : "2096.040") +
                             " MHz (hypervisor 40000010h)\n"),
                   std::string::npos)
@@ -264,7 +265,7 @@ TEST(TextReport, SaysInOneLineWhatDisagreesWithTheBracketedRate) {
 }
 
 TEST(TextReport, ADumpShowsTheDeclaredRatesWithoutAMeasurement) {
-    const std::string text = cpureport::text_report("dump.txt", declaring(2592.0), {});
+    const std::string text = cpuprobe::report::text_report("dump.txt", declaring(2592.0), {});
     EXPECT_NE(text.find("TSC rate:            not measured\n"
                         "  nominal:           2592.000 MHz (hypervisor 40000010h)\n"
                         "Declared clocks:     base 2100 MHz, max 3700 MHz, bus 100 MHz\n"),
@@ -273,7 +274,7 @@ TEST(TextReport, ADumpShowsTheDeclaredRatesWithoutAMeasurement) {
 }
 
 TEST(TextReport, ShowsTheSourceTheCountsAndEachCache) {
-    const std::string text = cpureport::text_report("dumps/epyc.txt", zen2(), {});
+    const std::string text = cpuprobe::report::text_report("dumps/epyc.txt", zen2(), {});
     for (const char *line : {"Source:              dumps/epyc.txt\n", "Vendor:              AMD (AuthenticAMD)\n",
                              "Family/model/step:   23 / 49 / 0  (17h / 31h)\n", "Packages:            unknown\n",
                              "Cores:               64 per package, as the processor declares\n",
@@ -288,7 +289,7 @@ TEST(TextReport, SaysEachCountsBasisAndPlainlyWhatIsMissing) {
     cpuprobe::CpuInfo info;
     info.vendor = info.vendor_id = "GenuineIntel";
     info.hypervisor_present = true;
-    const std::string bare = cpureport::text_report("leaf0.txt", info, {});
+    const std::string bare = cpuprobe::report::text_report("leaf0.txt", info, {});
     for (const char *line : {"Family/model/step:   unknown (no leaf 1)\n",
                              "Hypervisor:          present, unnamed (leaf 0x40000000 gives no vendor text)\n",
                              "Packages:            unknown\n", "Cores:               unknown\n",
@@ -317,7 +318,7 @@ TEST(TextReport, SaysEachCountsBasisAndPlainlyWhatIsMissing) {
     // clang-format on
     for (const auto &c : cases) {
         info.topology_basis = c.basis;
-        const std::string text = cpureport::text_report("live", info, {});
+        const std::string text = cpuprobe::report::text_report("live", info, {});
         EXPECT_NE(text.find(c.cores), std::string::npos) << text;
         EXPECT_NE(text.find("Not read:            0, 1, 3-7, 10, 11 (out of the reading process's reach)\n"),
                   std::string::npos)
@@ -332,7 +333,7 @@ TEST(TextReport, ShowsWhatTheRegistersHoldWithoutPassingControlsToTheTerminal) {
         "31mAMD \xe9";
     info.hypervisor = "KVM\x1b[5m";
     info.hypervisor_present = true;
-    const std::string text = cpureport::text_report("d\xc3\xbcmp\x1b.txt", info, {});
+    const std::string text = cpuprobe::report::text_report("d\xc3\xbcmp\x1b.txt", info, {});
     EXPECT_NE(text.find("Brand:               \\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b31mAMD \\xe9\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("Hypervisor:          KVM\\x1b[5m\n"), std::string::npos) << text;
@@ -354,7 +355,7 @@ TEST(TextReport, FitsSeventyEightColumnsWrappingBetweenPhrases) {
     info.cores = 1024;
     info.logical_processors = 2048;
     for (unsigned n = 0; n < 200; n += 2) info.unread_processors.push_back(n);
-    const std::string text = cpureport::text_report("live", info, bracketed(2601.471f, 2599.99812, 12.5));
+    const std::string text = cpuprobe::report::text_report("live", info, bracketed(2601.471f, 2599.99812, 12.5));
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
     EXPECT_NE(text.find("  disagreement:      ProcSpeedCalc by"), std::string::npos) << "the longest clock line\n"
@@ -393,9 +394,9 @@ TEST(Reports, NameTheProcessorOrSayTheNameIsUnknown) {
         {zen2(), {"\"uarch\": null, \"codename\": null"}, "Microarchitecture:   unknown\n"},
     };
     for (const auto &c : cases) {
-        const std::string json = cpureport::json_report("live", c.info, {});
+        const std::string json = cpuprobe::report::json_report("live", c.info, {});
         for (const char *key : c.json) EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
-        const std::string text = cpureport::text_report("live", c.info, {});
+        const std::string text = cpuprobe::report::text_report("live", c.info, {});
         EXPECT_NE(text.find(c.text), std::string::npos) << c.text << text;
     }
 }
@@ -404,7 +405,7 @@ TEST(TextReport, WrapsALongNameBeforeItsCodename) {
     auto info = zen2();
     info.uarch = "Redwood Cove + Crestmont + Skymont + Lion Cove + Darkmont";
     info.codename = "Some Lake-HX";
-    const std::string text = cpureport::text_report("live", info, {});
+    const std::string text = cpuprobe::report::text_report("live", info, {});
     EXPECT_NE(text.find("Microarchitecture:   Redwood Cove + Crestmont + Skymont + Lion Cove + Darkmont\n"
                         "                     (Some Lake-HX)\n"),
               std::string::npos)

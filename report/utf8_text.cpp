@@ -1,6 +1,6 @@
-#include "utf8_text.h"
+#include "report/utf8_text.h"
 
-namespace cpureport {
+namespace cpuprobe::report {
 namespace {
 
 bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -35,4 +35,4 @@ std::size_t utf8_character(std::string_view text, std::size_t at, uint32_t &code
     return length;
 }
 
-}  // namespace cpureport
+}  // namespace cpuprobe::report

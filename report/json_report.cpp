@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <sstream>
 
-#include "report.h"
-#include "utf8_text.h"
+#include "report/report.h"
+#include "report/utf8_text.h"
 
-namespace cpureport {
+namespace cpuprobe::report {
 namespace {
 
 using cpuprobe::Cache;
@@ -141,4 +141,4 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     return j.str();
 }
 
-}  // namespace cpureport
+}  // namespace cpuprobe::report

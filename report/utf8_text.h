@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace cpureport {
+namespace cpuprobe::report {
 
 // The length (1 to 4) of the well-formed UTF-8 character that starts at
 // text[at], with its code point; 0 when the byte there starts none: a stray
@@ -21,4 +21,4 @@ constexpr bool is_control(uint32_t code_point) {
     return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
 }
 
-}  // namespace cpureport
+}  // namespace cpuprobe::report

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "decode/clock/rate_agreement.h"
-#include "report.h"
-#include "utf8_text.h"
+#include "report/report.h"
+#include "report/utf8_text.h"
 
-namespace cpureport {
+namespace cpuprobe::report {
 namespace {
 
 using cpuprobe::Cache;
@@ -135,7 +135,7 @@ std::string ppm_text(double ppm) {
 std::string disagreement(const CpuInfo &info, const Measurement &clock) {
     using cpuprobe::decode::compare_rates;
     if (!clock.bracketed) return {};
-    const cpuprobe::decode::TscEstimate &measured = *clock.bracketed;
+    const cpuprobe::TscEstimate &measured = *clock.bracketed;
     std::vector<std::string> what, why;
     if (clock.status == Measurement::Status::measured && std::isfinite(clock.mhz)) {
         const double ppm = cpuprobe::decode::proc_speed_calc_ppm(clock.mhz, measured.counter_hz);
@@ -289,4 +289,4 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     return out.str();
 }
 
-}  // namespace cpureport
+}  // namespace cpuprobe::report
