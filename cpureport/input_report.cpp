@@ -15,11 +15,6 @@ namespace {
 using cpuprobe::dumps::DumpedMachine;
 using cpuprobe::dumps::DumpFile;
 
-// "12: reason", or the reason alone where it is not on one line.
-std::string with_line(unsigned line, const std::string &message) {
-    return line ? std::to_string(line) + ": " + message : message;
-}
-
 // "dump.txt:12:", or "dump.txt:" where it is not on one line.
 std::string where(const std::string &path, unsigned line) {
     return path + ":" + (line ? std::to_string(line) + ":" : std::string());
@@ -66,8 +61,8 @@ private:
     Outcome refuse(const std::string &path, unsigned line, const std::string &message) {
         complain(where(path, line) + " " + message);
         if (options_.output != Output::json) return Outcome::refused;
-        const std::string record = "{\"source\": " + cpuprobe::report::json_string(path) +
-                                   ", \"error\": " + cpuprobe::report::json_string(with_line(line, message)) + "}\n";
+        const std::string record = "{\"source\": " + cpuprobe::report::json_string(path) + ", \"error\": " +
+                                   cpuprobe::report::json_string(cpuprobe::report::located(line, message)) + "}\n";
         return write_output(record) ? Outcome::refused : Outcome::cannot_write;
     }
 
@@ -84,7 +79,7 @@ private:
         const cpuprobe::CpuInfo info = cpuprobe::decode::decode(machine.machine);
         if (options_.output == Output::json) {
             std::vector<std::string> warnings;
-            for (const auto &w : machine.warnings) warnings.push_back(with_line(w.line, w.message));
+            for (const auto &w : machine.warnings) warnings.push_back(cpuprobe::report::located(w.line, w.message));
             return cpuprobe::report::json_report(source, info, {}, warnings);
         }
         const std::string separator = reported_any_ ? "\n" : "";
