@@ -9,6 +9,7 @@ what only one of them has is skipped on the other."""
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
 import pytest
@@ -108,11 +109,13 @@ def test_a_closed_pipe_stops_the_run_at_once(cpureport, dumps):
     # Far more output than a pipe holds, and a missing file last: had the
     # run gone on after the reader left, stderr would name it.
     args = ["--raw", "--input", *([dumps[1]] * 200), "missing-at-the-end.txt"]  # within Windows' 32K command line
-    process = cpureport.popen(*args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    first = process.stdout.readline()
-    process.stdout.close()
-    status = process.wait(timeout=120)
-    errors = process.stderr.read().decode().replace("\r", "").splitlines()
+    with tempfile.TemporaryFile() as stderr:  # a file, not a pipe: see run_with_stderr_in_a_file
+        process = cpureport.popen(*args, stdout=subprocess.PIPE, stderr=stderr, stdin=subprocess.DEVNULL)
+        first = process.stdout.readline()
+        process.stdout.close()
+        status = process.wait(timeout=120)
+        stderr.seek(0)
+        errors = stderr.read().decode().replace("\r", "").splitlines()
     assert first.startswith(b"# machine: ")
     assert status == 4
     assert len(errors) == 1 and errors[0].startswith("cpureport: cannot write the output"), errors
