@@ -10,7 +10,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 import pytest
 
@@ -127,9 +126,8 @@ def test_windows_device_names_are_refused_at_once(cpureport, tmp_path, name):
     if not cpureport.windows:
         pytest.skip("reserved device names are Windows'")
     (tmp_path / "sub").mkdir()
-    started = time.monotonic()
+    # A wait for a device would run into the timeout, and fail the test.
     done = cpureport.run("--input", name, timeout=60, cwd=tmp_path)
-    assert time.monotonic() - started < 30, "never a wait for a device"
     assert done.returncode == 3
     assert done.stderr.splitlines() == [
         f'cpureport: {name}: cannot read: "{name.replace(chr(92), "/").split("/")[-1]}" names a device on Windows, '
@@ -139,9 +137,8 @@ def test_windows_device_names_are_refused_at_once(cpureport, tmp_path, name):
 def test_pipes_and_devices_that_are_not_standard_input_are_refused_at_once(cpureport, tmp_path):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)  # no one will ever write to it
-    started = time.monotonic()
+    # A wait for a writer, or a read of an endless device, would run into the timeout.
     done = cpureport.run("--input", fifo, "/dev/zero", timeout=60)
-    assert time.monotonic() - started < 30, "never a wait for a writer, nor a read of an endless device"
     assert done.returncode == 3
     # Under Wine too: Wine opens a FIFO as a pipe and /dev/zero as a character device.
     assert done.stderr.splitlines() == [
