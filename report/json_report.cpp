@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "report/json_details.h"
 #include "report/report.h"
 #include "report/utf8_text.h"
 
@@ -137,6 +138,7 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     j << ", \"base_mhz\": " << number_or_null(info.base_mhz);
     j << ", \"max_mhz\": " << number_or_null(info.max_mhz);
     j << ", \"bus_mhz\": " << number_or_null(info.bus_mhz);
+    j << details_json(info.details);
     j << "}\n";
     return j.str();
 }
