@@ -23,6 +23,7 @@ constexpr Reg EAX = Reg::eax, EBX = Reg::ebx, ECX = Reg::ecx, EDX = Reg::edx;
 constexpr unsigned kAmd = kAmdDefined, kIntel = kIntelDefined;
 constexpr unsigned kAll = kAnyVendor;
 constexpr unsigned kAmdCentaur = kAmdDefined | kCentaurDefined;  // AMD's layout, which Centaur follows
+constexpr unsigned kL1Tlb4K = kAmdCentaur | kTransmetaDefined;   // 0x80000005 EBX: Transmeta's too
 constexpr uint32_t ALL = kEverySubleaf;
 constexpr Unit FLAG = Unit::flag, NUM = Unit::number, PLUS1 = Unit::plus_one, BITS = Unit::bits, HEX = Unit::hex,
                TEXT = Unit::text, CODE = Unit::code, KIB = Unit::kib, WAYS = Unit::amd_ways, WAYS8 = Unit::amd_ways8;
@@ -81,14 +82,14 @@ constexpr FieldRow kRows[] = {
     {0x80000004, 0, 0, ECX, 31, 0, "brand", TEXT, kAll, nullptr, "SDM, APM"},
     {0x80000004, 0, 0, EDX, 31, 0, "brand", TEXT, kAll, nullptr, "SDM, APM"},
     // 80000005h: L1 caches and TLBs (reserved on Intel)
-    {0x80000005, 0, 0, EAX, 7, 0, "L1 instruction TLB entries, 2M/4M pages", NUM, kAmd, nullptr, "APM"},
-    {0x80000005, 0, 0, EAX, 15, 8, "L1 instruction TLB ways, 2M/4M pages", WAYS8, kAmd, nullptr, "APM"},
-    {0x80000005, 0, 0, EAX, 23, 16, "L1 data TLB entries, 2M/4M pages", NUM, kAmd, nullptr, "APM"},
-    {0x80000005, 0, 0, EAX, 31, 24, "L1 data TLB ways, 2M/4M pages", WAYS8, kAmd, nullptr, "APM"},
-    {0x80000005, 0, 0, EBX, 7, 0, "L1 instruction TLB entries, 4K pages", NUM, kAmdCentaur, nullptr, "APM, VIA"},
-    {0x80000005, 0, 0, EBX, 15, 8, "L1 instruction TLB ways, 4K pages", WAYS8, kAmdCentaur, nullptr, "APM, VIA"},
-    {0x80000005, 0, 0, EBX, 23, 16, "L1 data TLB entries, 4K pages", NUM, kAmdCentaur, nullptr, "APM, VIA"},
-    {0x80000005, 0, 0, EBX, 31, 24, "L1 data TLB ways, 4K pages", WAYS8, kAmdCentaur, nullptr, "APM, VIA"},
+    {0x80000005, 0, 0, EAX, 7, 0, "L1 instruction TLB entries, 2M/4M pages", NUM, kAmdCentaur, nullptr, "APM"},
+    {0x80000005, 0, 0, EAX, 15, 8, "L1 instruction TLB ways, 2M/4M pages", WAYS8, kAmdCentaur, nullptr, "APM"},
+    {0x80000005, 0, 0, EAX, 23, 16, "L1 data TLB entries, 2M/4M pages", NUM, kAmdCentaur, nullptr, "APM"},
+    {0x80000005, 0, 0, EAX, 31, 24, "L1 data TLB ways, 2M/4M pages", WAYS8, kAmdCentaur, nullptr, "APM"},
+    {0x80000005, 0, 0, EBX, 7, 0, "L1 instruction TLB entries, 4K pages", NUM, kL1Tlb4K, nullptr, "APM, VIA, TM"},
+    {0x80000005, 0, 0, EBX, 15, 8, "L1 instruction TLB ways, 4K pages", WAYS8, kL1Tlb4K, nullptr, "APM, VIA, TM"},
+    {0x80000005, 0, 0, EBX, 23, 16, "L1 data TLB entries, 4K pages", NUM, kL1Tlb4K, nullptr, "APM, VIA, TM"},
+    {0x80000005, 0, 0, EBX, 31, 24, "L1 data TLB ways, 4K pages", WAYS8, kL1Tlb4K, nullptr, "APM, VIA, TM"},
     {0x80000005, 0, 0, ECX, 7, 0, "L1 data cache line size", Unit::bytes, kAmdCentaur, nullptr, "APM, VIA"},
     {0x80000005, 0, 0, ECX, 15, 8, "L1 data cache lines per tag", NUM, kAmdCentaur, nullptr, "APM, VIA"},
     {0x80000005, 0, 0, ECX, 23, 16, "L1 data cache ways", WAYS8, kAmdCentaur, nullptr, "APM, VIA"},

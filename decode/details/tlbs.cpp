@@ -126,12 +126,13 @@ std::vector<Tlb> amd_tlbs(const CpuidView &cpu, const Identity &id) {
         // entries; a 4 MiB page takes two). Each: data [31:16], instruction [15:0].
         add_l1(tlbs, l1.ebx >> 16, "data", k4K, "cpuid 80000005h");
         add_l1(tlbs, l1.ebx, "instruction", k4K, "cpuid 80000005h");
-        // Centaur's C3 and C7 define EBX alone (VIA's BIOS guides).
-        if (amd_like(id.vendor)) {
+        // Transmeta defines EBX alone (the large-page TLB is AMD's and Centaur's).
+        if (!transmeta_vendor(id.vendor_id)) {
             add_l1(tlbs, l1.eax >> 16, "data", k2M | k4M, "cpuid 80000005h");
             add_l1(tlbs, l1.eax, "instruction", k2M | k4M, "cpuid 80000005h");
         }
     }
+    // 0x80000006's TLB fields and 0x80000019 are AMD's alone.
     if (!amd_like(id.vendor)) return tlbs;
     if (answers(cpu, 0x80000006u)) {
         const Registers l2 = cpu.query(0x80000006u, 0);
@@ -153,6 +154,9 @@ std::vector<Tlb> amd_tlbs(const CpuidView &cpu, const Identity &id) {
 std::vector<Tlb> decode_tlbs(const CpuidView &cpu, const Identity &id) {
     if (amd_like(id.vendor)) return amd_tlbs(cpu, id);
     if (cyrix_vendor(id.vendor_id)) return {};
+    // Transmeta's Crusoe and Efficeon describe their TLBs in 0x80000005 EBX,
+    // in AMD's layout (the x86-cpuid-db; Linux's transmeta.c reads the leaf's caches alike).
+    if (transmeta_vendor(id.vendor_id)) return amd_tlbs(cpu, id);
     if (intel_basic_leaves(id.vendor)) {
         // Leaf 0x18 where the processor has it and it describes a TLB (leaf
         // 2's FEh says to look there); else the descriptors.

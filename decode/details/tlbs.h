@@ -5,7 +5,9 @@
 //   AMD, Hygon       0x80000005 (L1, 4 KiB and 2/4 MiB pages), 0x80000006
 //                    (L2), 0x80000019 (1 GiB pages, L1 and L2)
 //   Centaur, VIA,    leaf 2's descriptors (the Nano and Zhaoxin's parts copy
-//   Zhaoxin          Intel's), else 0x80000005's L1 TLBs in AMD's layout (C3, C7)
+//   Zhaoxin          Intel's), else 0x80000005's L1 TLBs in AMD's layout
+//                    (WinChip, C3, C7, Nano)
+//   Transmeta        0x80000005 EBX's L1 TLBs in AMD's layout
 //   other vendors    leaf 2's descriptors, which Intel's layout defines
 // Cyrix and the Geode fill leaf 2 with descriptors of their own, which are
 // not read.
