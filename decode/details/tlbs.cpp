@@ -42,16 +42,15 @@ bool names_leaf18(const CpuidView &cpu) {
 void add_l1(std::vector<Tlb> &out, uint32_t entries_ways, const char *type, unsigned pages, const char *source) {
     const unsigned entries = bits(entries_ways, 7, 0);
     const unsigned ways = bits(entries_ways, 15, 8);
-    if (entries == 0) return;
+    // Associativity 0 is reserved: a count beside it describes no TLB (the
+    // WinChip and the C3 answer EAX with 5 there, and define EBX alone).
+    if (entries == 0 || ways == 0) return;
     Tlb t;
     t.level = 1;
     t.type = type;
     t.page_sizes = page_names(pages);
     t.entries = entries;
-    if (ways == kFullyAssociative)
-        t.ways = 0;
-    else if (ways != 0)
-        t.ways = ways;
+    t.ways = ways == kFullyAssociative ? 0 : ways;
     t.source = source;
     out.push_back(t);
 }
