@@ -118,6 +118,7 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     for (size_t i = 0; i < info.features.size(); ++i) j << (i ? ", " : "") << json_string(info.features[i]);
     j << "]";
     j << ", \"invariant_tsc\": " << (info.invariant_tsc ? "true" : "false");
+    j << details_json(info.details);
     // JSON has no nan or inf: a rate that is not a finite number is no rate.
     if (clock.status == Measurement::Status::measured && std::isfinite(clock.mhz)) {
         char number[32];
@@ -138,7 +139,6 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     j << ", \"base_mhz\": " << number_or_null(info.base_mhz);
     j << ", \"max_mhz\": " << number_or_null(info.max_mhz);
     j << ", \"bus_mhz\": " << number_or_null(info.bus_mhz);
-    j << details_json(info.details);
     j << "}\n";
     return j.str();
 }
