@@ -3,8 +3,8 @@
 namespace cpureport {
 
 const char *const kUsage =
-    "usage: cpureport [--json | --raw [--all-processors]] [--no-clock]\n"
-    "       cpureport --input FILE... [--json | --raw] [--strict]\n"
+    "usage: cpureport [--json | --raw [--all-processors] | --leaves] [--no-clock]\n"
+    "       cpureport --input FILE... [--json | --raw | --leaves] [--strict]\n"
     "       cpureport --help | --version\n"
     "\n"
     "Reports the processor this program runs on, read through cpuprobe.dll\n"
@@ -13,6 +13,9 @@ const char *const kUsage =
     "  --json            the report as JSON: one object per line (JSON Lines)\n"
     "  --raw             every CPUID leaf and subleaf, one line each:\n"
     "                    CPUID LLLLLLLL.S: EAX EBX ECX EDX (hex)\n"
+    "  --leaves          every leaf and subleaf of the first logical processor,\n"
+    "                    each field named and valued, reserved bits that are set\n"
+    "                    shown as such\n"
     "  --all-processors  with --raw: every logical processor, each in a section\n"
     "                    headed [cpu N: group G, package P, core C]\n"
     "  --no-clock        skip the one-second TSC rate measurement\n"
@@ -31,7 +34,7 @@ const char *const kUsage =
 
 bool parse_command_line(const std::vector<std::string> &args, Options &options, std::string &error) {
     options = {};
-    bool json = false, raw = false, no_clock = false, input = false, only_files = false;
+    bool json = false, raw = false, leaves = false, no_clock = false, input = false, only_files = false;
     for (const std::string &arg : args) {
         if (only_files || (input && (arg.empty() || arg[0] != '-' || arg == "-"))) {
             options.inputs.push_back(arg);
@@ -45,6 +48,8 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
             json = true;
         } else if (arg == "--raw") {
             raw = true;
+        } else if (arg == "--leaves") {
+            leaves = true;
         } else if (arg == "--no-clock") {
             no_clock = true;
         } else if (arg == "--all-processors") {
@@ -65,6 +70,8 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         error = "file names after -- need --input";
     } else if (json && raw) {
         error = "--json and --raw cannot be combined";
+    } else if (leaves && (json || raw)) {
+        error = std::string("--leaves and ") + (json ? "--json" : "--raw") + " cannot be combined";
     } else if (input && options.inputs.empty()) {
         error = "--input needs at least one file";
     } else if (input && options.all_processors) {
@@ -73,12 +80,12 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         error = "--strict applies to the files of --input";
     } else if (options.all_processors && !raw) {
         error = "--all-processors goes with --raw (the report always reads every logical processor)";
-    } else if (options.version && (json || raw || no_clock || input || options.strict)) {
+    } else if (options.version && (json || raw || leaves || no_clock || input || options.strict)) {
         error = "--version takes no other options";
     }
     if (!error.empty()) return false;
-    options.output = json ? Output::json : raw ? Output::raw : Output::text;
-    options.clock = !no_clock && !raw && !input;
+    options.output = json ? Output::json : raw ? Output::raw : leaves ? Output::leaves : Output::text;
+    options.clock = !no_clock && !raw && !leaves && !input;
     return true;
 }
 

@@ -6,13 +6,13 @@
 
 namespace cpureport {
 
-enum class Output { text, json, raw };
+enum class Output { text, json, raw, leaves };
 
 struct Options {
     bool help = false;
     bool version = false;
     Output output = Output::text;
-    bool clock = true;                // measure the TSC rate (not with --no-clock, --raw or --input)
+    bool clock = true;                // measure the TSC rate (not with --no-clock, --raw, --leaves or --input)
     bool all_processors = false;      // --raw: a section for every logical processor
     bool strict = false;              // --input: a file with anything to warn about is refused
     std::vector<std::string> inputs;  // --input: saved dumps instead of the live processor (UTF-8 paths; "-" is stdin)

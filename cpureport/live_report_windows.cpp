@@ -7,11 +7,13 @@
 
 #include "decode/clock/tsc_estimate.h"
 #include "decode/decode.h"
+#include "decode/details/leaf_fields.h"
 #include "dumps/writer.h"
 #include "live_processors.h"
 #include "live_report.h"
 #include "output.h"
 #include "probe_library.h"
+#include "report/leaves_text.h"
 #include "report/report.h"
 #include "tsc_sampler.h"
 
@@ -68,6 +70,12 @@ int report_live(const Options &options) {
         return kExitLibraryUnusable;
     }
 
+    if (options.output == Output::leaves) {
+        // One logical processor's leaves, field by field: this thread's.
+        const Machine one = cpuprobe::loader::read_this_processor(library.cpuid);
+        const std::string leaves = cpuprobe::report::leaves_text("live", cpuprobe::decode::decode_leaf_fields(one));
+        return write_output(leaves) ? 0 : kExitCannotWrite;
+    }
     const bool every = options.output != Output::raw || options.all_processors;
     Machine live = every ? cpuprobe::loader::read_every_processor(library.cpuid)
                          : cpuprobe::loader::read_this_processor(library.cpuid);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/cache.h"
+#include "model/cpu_details.h"
 #include "model/topology_basis.h"
 
 namespace cpuprobe {
@@ -79,6 +80,11 @@ struct CpuInfo {
     std::optional<double> tsc_nominal_mhz;
     std::optional<std::string> tsc_nominal_source;
     std::optional<unsigned> base_mhz, max_mhz, bus_mhz;
+
+    // Address sizes, TLBs, XSAVE, vector units, performance monitoring,
+    // security, RDT, trace, MWAIT and power, from the first logical
+    // processor read (model/cpu_details.h).
+    CpuDetails details;
 };
 
 }  // namespace cpuprobe

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "report/json_details.h"
 #include "report/report.h"
 #include "report/utf8_text.h"
 
@@ -121,6 +122,7 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     for (size_t i = 0; i < info.features.size(); ++i) j << (i ? ", " : "") << json_string(info.features[i]);
     j << "]";
     j << ", \"invariant_tsc\": " << (info.invariant_tsc ? "true" : "false");
+    j << details_json(info.details);
     // JSON has no nan or inf: a rate that is not a finite number is no rate.
     if (clock.status == Measurement::Status::measured && std::isfinite(clock.mhz)) {
         char number[32];
