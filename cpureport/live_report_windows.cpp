@@ -8,12 +8,12 @@
 #include "decode/clock/tsc_estimate.h"
 #include "decode/decode.h"
 #include "dumps/writer.h"
-#include "live_processors.h"
+#include "live/windows/live_processors.h"
 #include "live_report.h"
 #include "output.h"
-#include "probe_library.h"
+#include "live/windows/probe_library.h"
 #include "report/report.h"
-#include "tsc_sampler.h"
+#include "live/windows/tsc_sampler.h"
 
 namespace cpureport {
 namespace {
@@ -28,10 +28,10 @@ bool stderr_is_console() {
 // ProcSpeedCalc's second, bracketed by our own readings of the TSC against
 // the performance counter just before and just after it, on the same thread:
 // both rates come from the same second, and the whole takes it and 2 ms.
-cpuprobe::Measurement measure_clock(const cpuprobe::loader::ProbeLibrary &library) {
-    const uint64_t counter_hz = cpuprobe::loader::performance_counter_hz();
+cpuprobe::Measurement measure_clock(const cpuprobe::live::ProbeLibrary &library) {
+    const uint64_t counter_hz = cpuprobe::live::performance_counter_hz();
     const bool bracket = library.rdtsc != nullptr && counter_hz != 0;
-    cpuprobe::loader::TscSampler sampler(library.rdtsc, cpuprobe::loader::read_performance_counter, counter_hz);
+    cpuprobe::live::TscSampler sampler(library.rdtsc, cpuprobe::live::read_performance_counter, counter_hz);
     if (bracket) sampler.open();
     cpuprobe::Measurement clock = cpuprobe::Measurement::from_dll(library.proc_speed_calc());
     if (bracket) {
@@ -41,7 +41,7 @@ cpuprobe::Measurement measure_clock(const cpuprobe::loader::ProbeLibrary &librar
     return clock;
 }
 
-bool load(cpuprobe::loader::ProbeLibrary &library) {
+bool load(cpuprobe::live::ProbeLibrary &library) {
     std::string error;
     if (library.load(error)) return true;
     complain(error);
@@ -51,7 +51,7 @@ bool load(cpuprobe::loader::ProbeLibrary &library) {
 }  // namespace
 
 int report_library_version() {
-    cpuprobe::loader::ProbeLibrary library;
+    cpuprobe::live::ProbeLibrary library;
     if (!load(library)) return kExitLibraryUnusable;
     const std::string version = library.version();
     return write_output("cpuprobe.dll " + (version.empty() ? std::string("(no version resource)") : version) + "\n")
@@ -60,7 +60,7 @@ int report_library_version() {
 }
 
 int report_live(const Options &options) {
-    cpuprobe::loader::ProbeLibrary library;
+    cpuprobe::live::ProbeLibrary library;
     if (!load(library)) return kExitLibraryUnusable;
     std::string error;
     if (!library.require({"cpuid"}, error) || (options.clock && !library.require({"ProcSpeedCalc"}, error))) {
@@ -69,12 +69,12 @@ int report_live(const Options &options) {
     }
 
     const bool every = options.output != Output::raw || options.all_processors;
-    Machine live = every ? cpuprobe::loader::read_every_processor(library.cpuid)
-                         : cpuprobe::loader::read_this_processor(library.cpuid);
+    Machine live = every ? cpuprobe::live::read_every_processor(library.cpuid)
+                         : cpuprobe::live::read_this_processor(library.cpuid);
     const auto read = [](const cpuprobe::LogicalProcessor &p) { return !p.cpuid.empty(); };
     const auto unreadable = std::count_if(live.processors.begin(), live.processors.end(), std::not_fn(read));
     if (std::none_of(live.processors.begin(), live.processors.end(), read)) {
-        live = cpuprobe::loader::read_this_processor(library.cpuid);
+        live = cpuprobe::live::read_this_processor(library.cpuid);
     } else if (unreadable > 0) {
         // The process may not run everywhere (a job object, start /affinity):
         // the report still describes the whole machine, from the operating

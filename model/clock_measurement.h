@@ -20,7 +20,7 @@ struct Measurement {
     Status status = Status::not_measured;
     float mhz = 0.0f;
     // From bursts of (counter, TSC, counter) readings just before and just
-    // after ProcSpeedCalc's second (loader/tsc_sampler.h); empty when none
+    // after ProcSpeedCalc's second (live/windows/tsc_sampler.h); empty when none
     // were taken (no rdtsc export, no counter) or they gave no estimate.
     std::optional<TscEstimate> bracketed;
 

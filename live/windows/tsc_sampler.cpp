@@ -1,8 +1,8 @@
-#include "tsc_sampler.h"
+#include "live/windows/tsc_sampler.h"
 
 #include <windows.h>
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 namespace {
 
 // Readings per burst: about 1 ms under Wine, where a counter read takes some
@@ -37,4 +37,4 @@ void TscSampler::burst(std::vector<BracketedSample> &into) const {
     }
 }
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

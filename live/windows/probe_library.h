@@ -9,7 +9,7 @@
 
 #include "cpuprobe.h"
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 
 // The one place the file name is spelled.
 inline constexpr wchar_t kDllName[] = L"cpuprobe.dll";
@@ -44,4 +44,4 @@ private:
     HMODULE module_ = nullptr;
 };
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

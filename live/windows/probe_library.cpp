@@ -1,14 +1,14 @@
-#include "probe_library.h"
+#include "live/windows/probe_library.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "pe_machine.h"
+#include "live/windows/pe_machine.h"
 #include "system_message.h"
 #include "text.h"
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 namespace {
 
 using win32::system_message;
@@ -107,4 +107,4 @@ std::string ProbeLibrary::version() const {
     return text;
 }
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live
