@@ -6,6 +6,7 @@
 #include "decode/decode.h"
 #include "dumps/reader.h"
 #include "dumps/writer.h"
+#include "machine_info.h"
 #include "output.h"
 #include "report/report.h"
 
@@ -81,7 +82,7 @@ private:
                    cpuprobe::dumps::format_machine(machine.machine);
         }
         const std::string source = machine.name.empty() ? path : path + " (" + machine.name + ")";
-        const cpuprobe::CpuInfo info = cpuprobe::decode::decode(machine.machine);
+        const cpuprobe::CpuInfo info = machine_info(machine.machine);
         if (options_.output == Output::json) {
             std::vector<std::string> warnings;
             for (const auto &w : machine.warnings) warnings.push_back(with_line(w.line, w.message));

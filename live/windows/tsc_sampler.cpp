@@ -2,15 +2,9 @@
 
 #include <windows.h>
 
+#include "live/tsc_burst.h"
+
 namespace cpuprobe::live {
-namespace {
-
-// Readings per burst: about 1 ms under Wine, where a counter read takes some
-// 110 ns and about one bracket in sixty falls within a single tick; enough
-// for dozens of the tightest at each end, and no time to speak of.
-constexpr std::size_t kBurstSamples = 4096;
-
-}  // namespace
 
 uint64_t read_performance_counter() {
     LARGE_INTEGER now{};
@@ -28,13 +22,6 @@ TscSampler::TscSampler(CPUPROBE_RDTSC_FN rdtsc, CounterReader read_counter, uint
     samples_.counter_hz = counter_hz;
 }
 
-void TscSampler::burst(std::vector<BracketedSample> &into) const {
-    into.assign(kBurstSamples, {});  // memory touched before, not during, the readings
-    for (BracketedSample &s : into) {
-        s.counter_before = read_counter_();
-        s.tsc = rdtsc_();
-        s.counter_after = read_counter_();
-    }
-}
+void TscSampler::burst(std::vector<BracketedSample> &into) const { take_burst(into, rdtsc_, read_counter_); }
 
 }  // namespace cpuprobe::live
