@@ -4,62 +4,21 @@
 #include <time.h>
 #include <x86intrin.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "decode/clock/tsc_estimate.h"
 #include "live/linux/instruction_cpuid.h"
-#include "live/linux/kernel_cpus.h"
 #include "live/linux/kernel_tsc_rate.h"
+#include "live/linux/live_processors.h"
 #include "live/linux/pinned_thread.h"
 #include "live/live.h"
 #include "live/read_fallback.h"
 #include "live/tsc_burst.h"
-#include "model/leaf_walk.h"
 
 namespace cpuprobe::live {
 namespace {
 
 constexpr uint64_t kNanosecondsPerSecond = 1000000000;
-
-// Only the processor the thread is on, held there while it is read (so
-// every leaf comes from that one), numbered as the kernel numbers it;
-// unplaced.
-Machine read_this_processor(const CpuidSource &cpuid) {
-    LogicalProcessor processor;
-    const int cpu = sched_getcpu();
-    processor.number = cpu >= 0 ? static_cast<unsigned>(cpu) : 0;
-    {
-        const PinnedThread pinned(processor.number);
-        processor.cpuid = record_processor(cpuid);
-    }
-    Machine machine;
-    machine.processors.push_back(std::move(processor));
-    return machine;
-}
-
-// Every processor the kernel has online, with its placement; those outside
-// the thread's affinity (taskset, a cgroup's cpuset) are listed unread, as a
-// user's narrowing is kept, not widened by us.
-Machine read_every_processor(const CpuidSource &cpuid) {
-    const std::optional<KernelCpus> kernel = read_kernel_cpus();
-    if (!kernel) return read_this_processor(cpuid);  // no sysfs: nothing tells of the others
-    const std::vector<unsigned> allowed = allowed_cpus();
-    Machine machine;
-    for (const unsigned cpu : kernel->online) {
-        LogicalProcessor processor;
-        processor.number = cpu;
-        const auto placed = kernel->placement.find(cpu);
-        if (placed != kernel->placement.end()) processor.placement = placed->second;
-        if (std::binary_search(allowed.begin(), allowed.end(), cpu)) {
-            const PinnedThread pinned(cpu);
-            if (pinned.ok()) processor.cpuid = record_processor(cpuid);
-        }
-        machine.processors.push_back(std::move(processor));
-    }
-    machine.offline = kernel->offline;
-    return machine;
-}
 
 // RDTSC between fences: LFENCE before it waits for the reference reading
 // before to complete, LFENCE after keeps the reading after from starting
