@@ -302,7 +302,7 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
         out << "Offline:             ";
         std::vector<std::string> items = number_ranges(info.offline_processors);
         for (size_t i = 0; i + 1 < items.size(); ++i) items[i] += ",";
-        items.push_back("(switched off by the operating system; in no count)");
+        items.push_back("(switched off, in no count)");
         wrapped(out, items, " ", "");
     }
     for (const CoreType &type : info.core_types) {

@@ -139,7 +139,7 @@ def test_offline_processors_and_dies_in_a_dump_are_reported(cpureport, tmp_path)
     assert record["offline_processors"] == [2, 5]
     assert (record["packages"], record["logical_processors"], record["topology_basis"]) == (1, 6, "os")
     report = cpureport.run("--input", dump).stdout
-    assert "Offline:             2, 5 (switched off by the operating system; in no count)\n" in report
+    assert "Offline:             2, 5 (switched off, in no count)\n" in report
     assert cpureport.run("--input", dump, "--raw").stdout == text, "written again as it was"
 
 
