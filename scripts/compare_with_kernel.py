@@ -641,9 +641,9 @@ def flag_report(ours, cpuinfo, witness, rows, cmdline, brand):
 
 # --- Printing -------------------------------------------------------------------
 
-def table(rows, header):
+def table(rows, header, indent="  "):
     widths = [max(len(str(r[i])) for r in [header, *rows]) for i in range(len(header))]
-    return "\n".join("  " + "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip() for r in [header, *rows])
+    return "\n".join(indent + "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip() for r in [header, *rows])
 
 
 def main():
@@ -720,7 +720,7 @@ def main():
             if group:
                 print(f"  {klass}:")
                 print(table([(f, "cpureport" if s == "cpureport" else "kernel", why) for f, s, _, why in group],
-                            ("  flag", "only in", "why")))
+                            ("flag", "only in", "why"), indent="    "))
 
     print("\n== Caches of one package against sysfs")
     package = [c for c, p in topology["cpus"].items() if p["package"] == topology["cpus"][cpu]["package"]]
