@@ -13,7 +13,7 @@ import pytest
 from conftest import strict_json
 
 LEAF_LINE = re.compile(r"^CPUID [0-9a-f]{8}\.[0-9a-f]+: [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8}$")
-SECTION_LINE = re.compile(r"^\[cpu (\d+): group 0, package (\d+), die (\d+), core (\d+)\]$")
+SECTION_LINE = re.compile(r"^\[cpu (\d+): group 0, package (\d+)(?:, die (\d+))?, core (\d+)\]$")
 KERNEL_SOURCES = {"sysfs tsc_freq_khz", "kernel log: refined calibration", "kernel log: detected TSC",
                   "kernel log: detected processor"}
 
@@ -98,7 +98,8 @@ def test_raw_of_every_processor_carries_the_kernels_placement_and_reads_back_ali
         topology = f"/sys/devices/system/cpu/cpu{number}/topology/"
         package, die, core = SECTION_LINE.match(lines[start]).group(2, 3, 4)
         assert package == open(topology + "physical_package_id").read().strip()
-        assert die == open(topology + "die_id").read().strip()
+        has_die = os.path.exists(topology + "die_id")  # Linux 5.2 and later
+        assert die == (open(topology + "die_id").read().strip() if has_die else None)
         assert core == open(topology + "core_id").read().strip()
         body = lines[start + 1:end]
         if number in os.sched_getaffinity(0):
