@@ -7,8 +7,13 @@ const char *const kUsage =
     "       cpureport --input FILE... [--json | --raw | --leaves] [--strict]\n"
     "       cpureport --help | --version\n"
     "\n"
+#ifdef _WIN32
     "Reports the processor this program runs on, read through cpuprobe.dll\n"
     "(which must sit beside cpureport.exe), or the processors in saved CPUID dumps.\n"
+#else
+    "Reports the processor this program runs on, read on every logical processor\n"
+    "with the CPUID instruction, or the processors in saved CPUID dumps.\n"
+#endif
     "\n"
     "  --json            the report as JSON: one object per line (JSON Lines)\n"
     "  --raw             every CPUID leaf and subleaf, one line each:\n"
@@ -17,19 +22,31 @@ const char *const kUsage =
     "                    each field named and valued, reserved bits that are set\n"
     "                    shown as such\n"
     "  --all-processors  with --raw: every logical processor, each in a section\n"
+#ifdef _WIN32
     "                    headed [cpu N: group G, package P, core C]\n"
+#else
+    "                    headed [cpu N: group G, package P, die D, core C]\n"
+#endif
     "  --no-clock        skip the one-second TSC rate measurement\n"
     "  --input FILE...   decode saved dumps: cpureport --raw output, the\n"
     "                    register-dump text of common CPU-info tools, or\n"
     "                    libcpuid's raw format (- is standard input;\n"
     "                    arguments after -- are files)\n"
     "  --strict          with --input: refuse a file with anything to warn about\n"
+#ifdef _WIN32
     "  --version         print cpureport's and cpuprobe.dll's versions\n"
+#else
+    "  --version         print cpureport's version\n"
+#endif
     "  --help            print this text\n"
     "\n"
     "Warnings about what a dump holds that cannot be used go to stderr and leave\n"
     "the exit status alone.\n"
+#ifdef _WIN32
     "Exit status: 0 success, 1 cpuprobe.dll unusable, 2 usage error,\n"
+#else
+    "Exit status: 0 success, 2 usage error,\n"
+#endif
     "3 some input files could not be read, 4 the output could not be written.\n";
 
 bool parse_command_line(const std::vector<std::string> &args, Options &options, std::string &error) {

@@ -34,6 +34,17 @@ std::string double_or_null(const std::optional<double> &value, const char *forma
     return number;
 }
 
+// The clock `tsc_robust_mhz` was measured against, by the name its API
+// gives it.
+const char *reference_name(Measurement::Reference reference) {
+    switch (reference) {
+        case Measurement::Reference::monotonic_raw: return "CLOCK_MONOTONIC_RAW";
+        case Measurement::Reference::performance_counter:
+        case Measurement::Reference::none: break;
+    }
+    return "QueryPerformanceCounter";
+}
+
 std::string caches_json(const std::vector<Cache> &caches) {
     std::string out = "[";
     for (size_t i = 0; i < caches.size(); ++i) {
@@ -116,6 +127,9 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     j << ", \"logical_processors\": " << number_or_null(info.logical_processors);
     j << ", \"topology_basis\": " << basis_or_null(info.topology_basis);
     j << ", \"processors_read\": " << info.processors_read;
+    j << ", \"offline_processors\": [";
+    for (size_t i = 0; i < info.offline_processors.size(); ++i) j << (i ? ", " : "") << info.offline_processors[i];
+    j << "]";
     j << ", \"core_types\": " << core_types_json(info.core_types);
     j << ", \"caches\": " << caches_json(info.caches);
     j << ", \"features\": [";
@@ -138,6 +152,11 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     }
     j << ", \"tsc_robust_mhz\": " << double_or_null(robust_mhz, "%.10g");  // sub-ppm digits at GHz rates
     j << ", \"tsc_robust_ppm\": " << double_or_null(robust_ppm, "%.3g");
+    j << ", \"tsc_reference\": " << (clock.bracketed ? json_string(reference_name(clock.reference)) : "null");
+    std::optional<double> kernel_mhz;
+    if (clock.kernel) kernel_mhz = clock.kernel->mhz;
+    j << ", \"tsc_kernel_mhz\": " << double_or_null(kernel_mhz, "%.10g");
+    j << ", \"tsc_kernel_source\": " << (clock.kernel ? json_string(clock.kernel->source) : "null");
     j << ", \"tsc_nominal_mhz\": " << double_or_null(info.tsc_nominal_mhz, "%.10g");
     j << ", \"tsc_nominal_source\": " << (info.tsc_nominal_source ? json_string(*info.tsc_nominal_source) : "null");
     j << ", \"base_mhz\": " << number_or_null(info.base_mhz);

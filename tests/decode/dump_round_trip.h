@@ -27,6 +27,7 @@ inline std::string write_own_dump(const cpuprobe::Machine &dump) { return cpupro
 // Empty when both hold the same sections, numbered and placed alike, with
 // the same answers; otherwise the first difference.
 inline std::string dump_difference(const cpuprobe::Machine &a, const cpuprobe::Machine &b) {
+    if (a.offline != b.offline) return "the offline processors differ";
     if (a.processors.size() != b.processors.size()) {
         return std::to_string(a.processors.size()) + " sections against " + std::to_string(b.processors.size());
     }
@@ -36,7 +37,7 @@ inline std::string dump_difference(const cpuprobe::Machine &a, const cpuprobe::M
         if (x.number != y.number) return "section " + std::to_string(i) + " is numbered differently";
         if (x.placement.has_value() != y.placement.has_value() ||
             (x.placement && (x.placement->group != y.placement->group || x.placement->package != y.placement->package ||
-                             x.placement->core != y.placement->core))) {
+                             x.placement->core != y.placement->core || x.placement->die != y.placement->die))) {
             return "section " + std::to_string(i) + " is placed differently";
         }
         if (x.cpuid.answers() != y.cpuid.answers()) return "section " + std::to_string(i) + " answers differently";

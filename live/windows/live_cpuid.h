@@ -5,7 +5,7 @@
 #include "cpuprobe.h"
 #include "model/registers.h"
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 
 class LiveCpuid final : public CpuidSource {
 public:
@@ -20,4 +20,4 @@ private:
     CPUPROBE_CPUID_FN cpuid_;
 };
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "live_processors.h"
-#include "probe_library.h"
+#include "live/windows/live_processors.h"
+#include "live/windows/probe_library.h"
 
 namespace cpuprobe_test {
 namespace {
@@ -21,11 +21,11 @@ protected:
         std::string error;
         ASSERT_TRUE(library_.load(error) && library_.require({"cpuid"}, error)) << error;
     }
-    cpuprobe::loader::ProbeLibrary library_;
+    cpuprobe::live::ProbeLibrary library_;
 };
 
 TEST_F(LiveProcessors, EveryProcessorIsReadOnceWithTheOperatingSystemsPlacement) {
-    const Machine machine = cpuprobe::loader::read_every_processor(library_.cpuid);
+    const Machine machine = cpuprobe::live::read_every_processor(library_.cpuid);
     const DWORD expected = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
     ASSERT_EQ(machine.processors.size(), expected);
     std::set<unsigned> packages, cores;
@@ -51,13 +51,13 @@ TEST_F(LiveProcessors, TheThreadKeepsItsOwnAffinityAfterwards) {
     if (chosen.Mask == 0) GTEST_SKIP() << "one processor: no mask other than the default";
     ASSERT_TRUE(SetThreadGroupAffinity(GetCurrentThread(), &chosen, nullptr));
 
-    const Machine every = cpuprobe::loader::read_every_processor(library_.cpuid);
+    const Machine every = cpuprobe::live::read_every_processor(library_.cpuid);
     GetThreadGroupAffinity(GetCurrentThread(), &after);
     EXPECT_EQ(after.Group, chosen.Group);
     EXPECT_EQ(after.Mask, chosen.Mask);
     EXPECT_EQ(every.processors.size(), GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
 
-    const Machine one = cpuprobe::loader::read_this_processor(library_.cpuid);
+    const Machine one = cpuprobe::live::read_this_processor(library_.cpuid);
     GetThreadGroupAffinity(GetCurrentThread(), &after);
     EXPECT_EQ(after.Mask, chosen.Mask);
     ASSERT_EQ(one.processors.size(), 1u);

@@ -1,8 +1,8 @@
-#include "pe_machine.h"
+#include "live/windows/pe_machine.h"
 
 #include <windows.h>
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 namespace {
 
 constexpr WORD kMachineArm64 = 0xAA64;  // IMAGE_FILE_MACHINE_ARM64, absent from older headers
@@ -41,4 +41,4 @@ const char *describe_machine(unsigned short machine) {
     }
 }
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 
 // IMAGE_FILE_MACHINE_* of the image at `path`, or 0 when it is not a
 // readable PE image.
@@ -13,4 +13,4 @@ unsigned short pe_machine(const std::wstring &path);
 // "a 32-bit (x86) DLL", "a 64-bit (x64) DLL", ...
 const char *describe_machine(unsigned short machine);
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

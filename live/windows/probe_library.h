@@ -1,5 +1,5 @@
-// cpuprobe.dll, loaded by full path from the folder of the program that
-// uses it, with a clear one-line reason when it cannot be used.
+// cpuprobe.dll, loaded by full path (by default from the folder of the
+// module that uses it), with a clear one-line reason when it cannot be used.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 
 #include "cpuprobe.h"
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 
 // The one place the file name is spelled.
 inline constexpr wchar_t kDllName[] = L"cpuprobe.dll";
@@ -22,10 +22,12 @@ public:
     ProbeLibrary(const ProbeLibrary &) = delete;
     ProbeLibrary &operator=(const ProbeLibrary &) = delete;
 
-    // Loads <folder of this program>\cpuprobe.dll and looks up its exports.
-    // On failure returns false and sets `error` to one line naming the file
-    // and the reason. A missing export is not a failure here: see require().
-    bool load(std::string &error);
+    // Loads the DLL at `path` (UTF-8; empty: cpuprobe.dll in the folder of
+    // the module this code is linked into) and looks up its exports. On
+    // failure returns false and sets `error` to one line naming the file and
+    // the reason. A missing export is not a failure here: see require().
+    bool load(const std::string &path, std::string &error);
+    bool load(std::string &error);  // the one beside this module
 
     // True when every named export was found; otherwise false, with `error`
     // naming the file and the first missing export. Callers ask only for
@@ -44,4 +46,4 @@ private:
     HMODULE module_ = nullptr;
 };
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

@@ -1,4 +1,4 @@
-#include "live_processors.h"
+#include "live/windows/live_processors.h"
 
 #include <windows.h>
 
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "live_cpuid.h"
+#include "live/windows/live_cpuid.h"
 #include "model/leaf_walk.h"
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 namespace {
 
 using Place = std::pair<WORD, BYTE>;  // processor group, number within it
@@ -129,4 +129,4 @@ Machine read_this_processor(CPUPROBE_CPUID_FN cpuid) {
     return machine;
 }
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

@@ -1,23 +1,32 @@
-#include "probe_library.h"
+#include "live/windows/probe_library.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "pe_machine.h"
+#include "live/windows/pe_machine.h"
 #include "system_message.h"
 #include "text.h"
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 namespace {
 
 using win32::system_message;
 using win32::to_utf8;
 
-std::wstring program_folder() {
+// The folder of the module (program or DLL) this code is linked into: a
+// static address of ours names it, so cpureport.exe finds cpuprobe.dll
+// beside itself, and so does a DLL built with this library.
+std::wstring own_module_folder() {
+    HMODULE self = nullptr;
+    static const char anchor = 0;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&anchor), &self)) {
+        self = nullptr;  // the program's own folder, then
+    }
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length = GetModuleFileNameW(self, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length < buffer.size()) {
             std::wstring path(buffer.data(), length);
             return path.substr(0, path.find_last_of(L"\\/") + 1);
@@ -42,14 +51,16 @@ Fn resolve(HMODULE module, const char *name) {
 
 }  // namespace
 
-bool ProbeLibrary::load(std::string &error) {
-    path_ = program_folder() + kDllName;
+bool ProbeLibrary::load(std::string &error) { return load({}, error); }
+
+bool ProbeLibrary::load(const std::string &path, std::string &error) {
+    path_ = path.empty() ? own_module_folder() + kDllName : win32::to_utf16(path);
     const std::string shown = to_utf8(path_);
     const std::string name = to_utf8(kDllName);
 
     if (GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        error = "cannot load " + shown + ": the file does not exist (" + name +
-                " must sit beside the program that loads it)";
+        error = "cannot load " + shown + ": the file does not exist";
+        if (path.empty()) error += " (" + name + " must sit beside the program that loads it)";
         return false;
     }
     const unsigned short machine = pe_machine(path_);
@@ -107,4 +118,4 @@ std::string ProbeLibrary::version() const {
     return text;
 }
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

@@ -9,14 +9,14 @@
 #include <cmath>
 
 #include "decode/clock/tsc_estimate.h"
-#include "probe_library.h"
-#include "tsc_sampler.h"
+#include "live/windows/probe_library.h"
+#include "live/windows/tsc_sampler.h"
 
 namespace cpuprobe_test {
 namespace {
 
 using cpuprobe::BracketedSample;
-using cpuprobe::loader::TscSampler;
+using cpuprobe::live::TscSampler;
 
 // One time line in nanoseconds for both fake clocks: a 10 MHz counter and a
 // 2500 MHz TSC. Every read takes time, and every 301st counter read is
@@ -67,13 +67,13 @@ TEST(TscSampler, ReadsCounterTscCounterSoEachTscReadingLiesInItsBracket) {
 }
 
 TEST(TscSampler, LiveThroughTheDllAgainstThePerformanceCounter) {
-    cpuprobe::loader::ProbeLibrary library;
+    cpuprobe::live::ProbeLibrary library;
     std::string error;
     ASSERT_TRUE(library.load(error) && library.require({"rdtsc"}, error)) << error;
-    const uint64_t hz = cpuprobe::loader::performance_counter_hz();
+    const uint64_t hz = cpuprobe::live::performance_counter_hz();
     ASSERT_GT(hz, 0u);
 
-    TscSampler sampler(library.rdtsc, cpuprobe::loader::read_performance_counter, hz);
+    TscSampler sampler(library.rdtsc, cpuprobe::live::read_performance_counter, hz);
     sampler.open();
     Sleep(20);
     sampler.close();

@@ -6,7 +6,7 @@
 #include "cpuprobe.h"
 #include "model/machine.h"
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 
 // Every active logical processor in every processor group, in the OS's
 // order and numbered as the OS numbers them, each with the OS's placement.
@@ -20,4 +20,4 @@ Machine read_every_processor(CPUPROBE_CPUID_FN cpuid);
 // machine's shape.
 Machine read_this_processor(CPUPROBE_CPUID_FN cpuid);
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live

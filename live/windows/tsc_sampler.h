@@ -12,7 +12,7 @@
 #include "cpuprobe.h"
 #include "model/tsc_samples.h"
 
-namespace cpuprobe::loader {
+namespace cpuprobe::live {
 
 using CounterReader = uint64_t (*)();
 
@@ -38,4 +38,4 @@ private:
     TscSamples samples_;
 };
 
-}  // namespace cpuprobe::loader
+}  // namespace cpuprobe::live
