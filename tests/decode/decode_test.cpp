@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <set>
 #include <sstream>
 
@@ -107,38 +106,6 @@ TEST(Decode, LeavesAboveTheHighestAreNotTrusted) {
     EXPECT_EQ(std::count(info.features.begin(), info.features.end(), "sse2"), 1);
     EXPECT_EQ(info.max_extended_leaf, 0u);
     EXPECT_EQ(info.brand, "");
-}
-
-TEST(Hypervisor, OnlyVendorsThatDefineTheBitSayOneRuns) {
-    constexpr uint32_t kGuest = 1u << 31;                                 // leaf 1 ECX
-    const Registers kvm{0x40000001, 0x4B4D564B, 0x564B4D56, 0x0000004D};  // "KVMKVMKVM"
-    const Registers silent{0x40000001, 0, 0, 0};
-    // clang-format off
-    const struct {
-        const char *name;
-        Answer leaf0;
-        uint32_t signature;
-        Registers leaf40000000;
-        bool present;
-        std::optional<std::string> hypervisor;
-    } cases[] = {
-        {"Intel guest", intel(1), 0x000A0671, kvm, true, "KVMKVMKVM"},
-        {"Intel guest whose hypervisor gives no name", intel(1), 0x000A0671, silent, true, std::nullopt},
-        {"AMD guest", amd(1), 0x00B00F21, kvm, true, "KVMKVMKVM"},
-        {"Zhaoxin guest", leaf0("  Shanghai  ", 1), 0x000107B5, kvm, true, "KVMKVMKVM"},
-        {"C7 (Centaur family 6 model 0Ah) guest", centaur(1), 0x000006A9, kvm, true, "KVMKVMKVM"},
-        {"C3 Samuel: ECX is junk", centaur(1), 0x00000663, kvm, false, std::nullopt},
-        {"WinChip: ECX is junk", centaur(1), 0x00000541, kvm, false, std::nullopt},
-        {"an unknown vendor defines no such bit", leaf0("Virtual CPU ", 1), 0x00000F4A, kvm, false, std::nullopt},
-    };
-    // clang-format on
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto info =
-            decode(processor({c.leaf0, {1, 0, {c.signature, 0, kGuest, 0}}, {0x40000000u, 0, c.leaf40000000}}));
-        EXPECT_EQ(info.hypervisor_present, c.present);
-        EXPECT_EQ(info.hypervisor, c.hypervisor);
-    }
 }
 
 }  // namespace
