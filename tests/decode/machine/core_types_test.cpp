@@ -33,20 +33,12 @@ TEST(Hybrid, EachCoreTypeHasItsCountsAndCaches) {
     EXPECT_EQ(info.cores, 16u);
     EXPECT_EQ(info.logical_processors, 24u);
     ASSERT_EQ(info.core_types.size(), 2u);
-
-    EXPECT_EQ(info.core_types[0].type, "performance");
-    EXPECT_EQ(info.core_types[0].cores, 8u);
-    EXPECT_EQ(info.core_types[0].logical_processors, 16u);
-    expect_caches(
-        info.core_types[0].caches,
-        {{1, D, 48, 12, 64, 2, 8}, {1, I, 32, 8, 64, 2, 8}, {2, U, 1280, 10, 64, 2, 8}, {3, U, 30720, 12, 64, 24, 1}});
-
-    EXPECT_EQ(info.core_types[1].type, "efficiency");
-    EXPECT_EQ(info.core_types[1].cores, 8u);
-    EXPECT_EQ(info.core_types[1].logical_processors, 8u);
-    expect_caches(
-        info.core_types[1].caches,
-        {{1, D, 32, 8, 64, 1, 8}, {1, I, 64, 8, 64, 1, 8}, {2, U, 2048, 16, 64, 4, 2}, {3, U, 30720, 12, 64, 24, 1}});
+    // clang-format off
+    expect_core_type(info.core_types[0], {"performance", 8, 16, {}, {
+        {1, D, 48, 12, 64, 2, 8}, {1, I, 32, 8, 64, 2, 8}, {2, U, 1280, 10, 64, 2, 8}, {3, U, 30720, 12, 64, 24, 1}}});
+    expect_core_type(info.core_types[1], {"efficiency", 8, 8, {}, {
+        {1, D, 32, 8, 64, 1, 8}, {1, I, 64, 8, 64, 1, 8}, {2, U, 2048, 16, 64, 4, 2}, {3, U, 30720, 12, 64, 24, 1}}});
+    // clang-format on
 
     // The package: every kind of cache once, the shared L3 once.
     expect_caches(info.caches, {{1, D, 48, 12, 64, 2, 8},
@@ -66,17 +58,13 @@ TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
     EXPECT_EQ(info.cores, 14u);
     EXPECT_EQ(info.logical_processors, 18u);
     ASSERT_EQ(info.core_types.size(), 3u);
-    const struct {
-        const char *type;
-        unsigned cores, logical;
-    } expected[] = {{"performance", 4, 8}, {"efficiency", 8, 8}, {"low-power efficiency", 2, 2}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(info.core_types[i].type, expected[i].type);
-        EXPECT_EQ(info.core_types[i].cores, expected[i].cores);
-        EXPECT_EQ(info.core_types[i].logical_processors, expected[i].logical);
-    }
-    expect_caches(info.core_types[2].caches,
-                  {{1, D, 32, 8, 64, 1, 2}, {1, I, 64, 8, 64, 1, 2}, {2, U, 2048, 16, 64, 2, 1}});
+    const char *const types[] = {"performance", "efficiency", "low-power efficiency"};
+    expect_core_type(info.core_types[0], {types[0], 4, 8});
+    expect_core_type(info.core_types[1], {types[1], 8, 8});
+    // clang-format off
+    expect_core_type(info.core_types[2], {types[2], 2, 2, {}, {
+        {1, D, 32, 8, 64, 1, 2}, {1, I, 64, 8, 64, 1, 2}, {2, U, 2048, 16, 64, 2, 1}}});
+    // clang-format on
     // The L3 serves the 16 other logical processors.
     expect_caches({info.caches.back()}, {{3, U, 18432, 12, 64, 16, 1}});
 
@@ -85,7 +73,7 @@ TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
     std::reverse(reversed.processors.begin(), reversed.processors.end());
     const CpuInfo backwards = cpuprobe::decode::decode(reversed);
     ASSERT_EQ(backwards.core_types.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(backwards.core_types[i].type, expected[i].type);
+    for (std::size_t i = 0; i < 3; ++i) expect_core_type(backwards.core_types[i], {types[i]});
 }
 
 TEST(Hybrid, ADumpOfThePerformanceCoresAloneIsAMachineWithoutItsEfficiencyCores) {
@@ -101,10 +89,7 @@ TEST(Hybrid, ADumpOfThePerformanceCoresAloneIsAMachineWithoutItsEfficiencyCores)
     EXPECT_EQ(info.cores, 2u);
     EXPECT_EQ(info.logical_processors, 4u);
     ASSERT_EQ(info.core_types.size(), 1u);
-    EXPECT_EQ(info.core_types[0].type, "performance");
-    EXPECT_EQ(info.core_types[0].cores, 2u);
-    EXPECT_EQ(info.core_types[0].logical_processors, 4u);
-    EXPECT_EQ(info.core_types[0].topology_basis, cpuprobe::TopologyBasis::apic_ids);
+    expect_core_type(info.core_types[0], {"performance", 2, 4, cpuprobe::TopologyBasis::apic_ids});
 }
 
 // Ryzen AI 9 HX 370-like (Strix Point), made from AMD's documented layouts:
@@ -146,18 +131,12 @@ TEST(Hybrid, AmdCoreTypesComeFrom80000026) {
     EXPECT_EQ(info.cores, 12u);
     EXPECT_EQ(info.logical_processors, 24u);
     ASSERT_EQ(info.core_types.size(), 2u);
-    EXPECT_EQ(info.core_types[0].type, "performance");
-    EXPECT_EQ(info.core_types[0].cores, 4u);
-    EXPECT_EQ(info.core_types[0].logical_processors, 8u);
-    expect_caches(
-        info.core_types[0].caches,
-        {{1, D, 48, 12, 64, 2, 4}, {1, I, 32, 8, 64, 2, 4}, {2, U, 1024, 16, 64, 2, 4}, {3, U, 16384, 16, 64, 8, 1}});
-    EXPECT_EQ(info.core_types[1].type, "efficiency");
-    EXPECT_EQ(info.core_types[1].cores, 8u);
-    EXPECT_EQ(info.core_types[1].logical_processors, 16u);
-    expect_caches(
-        info.core_types[1].caches,
-        {{1, D, 48, 12, 64, 2, 8}, {1, I, 32, 8, 64, 2, 8}, {2, U, 1024, 16, 64, 2, 8}, {3, U, 8192, 16, 64, 16, 1}});
+    // clang-format off
+    expect_core_type(info.core_types[0], {"performance", 4, 8, {}, {
+        {1, D, 48, 12, 64, 2, 4}, {1, I, 32, 8, 64, 2, 4}, {2, U, 1024, 16, 64, 2, 4}, {3, U, 16384, 16, 64, 8, 1}}});
+    expect_core_type(info.core_types[1], {"efficiency", 8, 16, {}, {
+        {1, D, 48, 12, 64, 2, 8}, {1, I, 32, 8, 64, 2, 8}, {2, U, 1024, 16, 64, 2, 8}, {3, U, 8192, 16, 64, 16, 1}}});
+    // clang-format on
 
     // One section: the kind it belongs to, but no count of either kind.
     machine.processors.resize(1);
@@ -165,8 +144,7 @@ TEST(Hybrid, AmdCoreTypesComeFrom80000026) {
     SCOPED_TRACE(describe(one));
     EXPECT_EQ(one.logical_processors, 24u);  // leaf 0xB, which AMD documents as a count
     ASSERT_EQ(one.core_types.size(), 1u);
-    EXPECT_EQ(one.core_types[0].type, "performance");
-    EXPECT_FALSE(one.core_types[0].cores || one.core_types[0].topology_basis);
+    expect_core_type(one.core_types[0], {"performance", std::nullopt, {}, std::nullopt});
 }
 
 TEST(Hybrid, ACoreTypeWithoutTheHybridBitIsNoHybrid) {
@@ -222,8 +200,8 @@ TEST(HybridCopies, AnUnknownCoreTypeIsNamedByItsNumber) {
     for (uint32_t id = 0; id < 4; ++id) dump.processors.push_back({core(id, 0x10), id, std::nullopt});
     const CpuInfo info = cpuprobe::decode::decode(dump);
     ASSERT_EQ(info.core_types.size(), 2u);
-    EXPECT_EQ(info.core_types[0].type, "performance");
-    EXPECT_EQ(info.core_types[1].type, "type 0x10");
+    expect_core_type(info.core_types[0], {"performance"});
+    expect_core_type(info.core_types[1], {"type 0x10"});
 }
 
 // Efficiency cores outside the L3 are low-power only beside efficiency
@@ -237,7 +215,7 @@ TEST(HybridCopies, EfficiencyCoresOutsideTheL3AreLowPowerOnlyBesideOthersOfTheir
     }
     const CpuInfo info = cpuprobe::decode::decode(dump);
     ASSERT_EQ(info.core_types.size(), 2u);
-    EXPECT_EQ(info.core_types[1].type, "efficiency");
+    expect_core_type(info.core_types[1], {"efficiency"});
 }
 
 // Two groups of efficiency cores that differ only in their L2 keep the
@@ -252,9 +230,8 @@ TEST(HybridCopies, GroupsOfOneTypeKeepTheirProcessorsOrder) {
     const CpuInfo info = cpuprobe::decode::decode(dump);
     SCOPED_TRACE(describe(info));
     ASSERT_EQ(info.core_types.size(), 3u);
-    for (const std::size_t i : {1u, 2u}) EXPECT_EQ(info.core_types[i].type, "efficiency");
-    EXPECT_EQ(info.core_types[1].caches[1].size_bytes, 2048u * 1024);
-    EXPECT_EQ(info.core_types[2].caches[1].size_bytes, 4096u * 1024);
+    expect_core_type(info.core_types[1], {"efficiency", {}, {}, {}, {{1, D}, {2, U, 2048}, {3, U}}});
+    expect_core_type(info.core_types[2], {"efficiency", {}, {}, {}, {{1, D}, {2, U, 4096}, {3, U}}});
 }
 
 TEST(HybridCopies, AnUnknownAmdCoreTypeIsNamedByItsNumber) {
@@ -269,8 +246,8 @@ TEST(HybridCopies, AnUnknownAmdCoreTypeIsNamedByItsNumber) {
     }
     const CpuInfo info = cpuprobe::decode::decode(dump);
     ASSERT_EQ(info.core_types.size(), 2u);
-    EXPECT_EQ(info.core_types[0].type, "performance");
-    EXPECT_EQ(info.core_types[1].type, "AMD type 2");
+    expect_core_type(info.core_types[0], {"performance"});
+    expect_core_type(info.core_types[1], {"AMD type 2"});
 }
 
 TEST(HybridCopies, AnIntelPartKeepsLeaf1ACoreTypesWhateverItsExtendedRange) {
@@ -279,14 +256,14 @@ TEST(HybridCopies, AnIntelPartKeepsLeaf1ACoreTypesWhateverItsExtendedRange) {
     for (uint32_t id = 0; id < 4; ++id) dump.processors.push_back({core(id, kAtom, 0x80000026u), id, std::nullopt});
     const CpuInfo info = cpuprobe::decode::decode(dump);
     ASSERT_EQ(info.core_types.size(), 2u);
-    EXPECT_EQ(info.core_types[1].type, "efficiency");
+    expect_core_type(info.core_types[1], {"efficiency"});
 }
 
 TEST(HybridCopies, Leaf7AsTheHighestLeafStillMarksAHybrid) {
     // Without leaf 0x1A its cores are of no type it names: type 0.
     const CpuInfo info = cpuprobe::decode::decode(processor({intel(7), {7, 0, {0, 0, 0, kHybrid}}}));
     ASSERT_EQ(info.core_types.size(), 1u);
-    EXPECT_EQ(info.core_types[0].type, "type 0x00");
+    expect_core_type(info.core_types[0], {"type 0x00"});
 }
 
 }  // namespace
