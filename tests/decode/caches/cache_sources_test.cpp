@@ -1,7 +1,11 @@
 // Each cache source the vendors document, decoded alone and in the vendor's
-// order of precedence, on processors made leaf by leaf.
+// order of precedence, on processors made leaf by leaf. Leaf 4's list of
+// caches ends with its first empty subleaf; a subleaf of a reserved type
+// names nothing but does not end it; one that never ends is read no further
+// than 32 subleaves, so a cache named only beyond them is not taken.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -12,6 +16,7 @@
 namespace cpuprobe_test {
 namespace {
 
+using cpuprobe::CacheType;
 using cpuprobe::CpuInfo;
 
 // An Intel processor of the given signature describing its caches in leaf 2 only.
@@ -161,6 +166,26 @@ TEST(Leaf4, FullyAssociativeCachesHaveZeroWays) {
                                 {1, 0, {0x000906A3, 0, 0, 0}},
                                 {4, 0, {0x00000363, 0x7FC0003F, 0x00000000, 0}}});  // EAX[9] set: one set of 512 lines
     expect_caches(cpuprobe::decode::decode(cpu).caches, {{3, U, 32, 0u, 64}});
+}
+
+TEST(Leaf4, AListThatNeverEndsIsReadToItsBound) {
+    // Subleaves 0-31 an L1d, subleaf 32 an L2, and so on without end.
+    struct Endless final : cpuprobe::CpuidSource {
+        Registers query(uint32_t leaf, uint32_t subleaf) const override {
+            if (leaf == 0) return intel(4).r;
+            if (leaf != 4) return {};
+            return subleaf < 32 ? Registers{0x00000121, 0x01C0003F, 0x0000003F, 0}
+                                : Registers{0x00000143, 0x03C0003F, 0x000003FF, 0};
+        }
+    } endless;
+    expect_caches(cpuprobe::decode::decode(endless).caches, {{1, CacheType::data, 32}});
+}
+
+TEST(Leaf4, AReservedTypeNamesNothingButTheListGoesOn) {
+    // Subleaf 0: type 4 (reserved), level 1; subleaf 1: an L2.
+    const auto cpu = processor(
+        {intel(4), {4, 0, {0x00000124, 0x01C0003F, 0x0000003F, 0}}, {4, 1, {0x00000143, 0x03C0003F, 0x000003FF, 0}}});
+    expect_caches(cpuprobe::decode::decode(cpu).caches, {{2, CacheType::unified, 1024}});
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
-// What a live processor's record holds: every leaf up to each range's
-// maximum, every subleaf by its leaf's rule, bounded; and our own format, in
-// which --raw writes every answer a dump holds, in a stable order.
+// What the leaf walk records of a live processor: every leaf up to each
+// range's maximum, every subleaf by its leaf's rule, bounded, and so every
+// answer the corpus's dumps hold, and no more than one dump section holds.
+// Then how far it goes in each kind of subleaf list (SDM vol. 2A): the
+// leaves whose subleaf 0 gives the highest subleaf in EAX (07H, 14H, 17H,
+// 18H, 1DH, 20H) to that subleaf; a list that ends with an empty subleaf (04H)
+// to the last full one, subleaf 0 always; XSAVE's (0DH) to every component
+// its bitmaps name,
+// those above 31 from EDX; every list to the walk's bound at most; and an
+// absent range to its first leaf, the evidence that it is absent.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
-#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "dumps/dump_file.h"
-#include "dumps/writer.h"
 #include "fixtures.h"
 #include "model/bits.h"
 #include "model/leaf_walk.h"
@@ -26,7 +34,8 @@ std::vector<LeafAnswer> dump_cpuid(const CpuidSource &source) {
     return cpuprobe::walk_leaves(view);
 }
 
-std::set<std::pair<uint32_t, uint32_t>> listed(const std::vector<LeafAnswer> &entries) {
+// The (leaf, subleaf) of every answer the walk lists.
+std::set<std::pair<uint32_t, uint32_t>> keys_of(const std::vector<LeafAnswer> &entries) {
     std::set<std::pair<uint32_t, uint32_t>> keys;
     for (const auto &e : entries) keys.insert({e.leaf, e.subleaf});
     return keys;
@@ -40,15 +49,15 @@ std::vector<uint32_t> subleaves_of(uint32_t leaf, const std::vector<LeafAnswer> 
     return subs;
 }
 
-TEST(RawDump, LineFormatIsLeafDotSubleafThenFourRegisters) {
-    EXPECT_EQ(cpuprobe::dumps::format_leaf_line({4, 2, {0x1c004121, 0x01c0003f, 0x3f, 0}}),
-              "CPUID 00000004.2: 1c004121 01c0003f 0000003f 00000000");
-    EXPECT_EQ(cpuprobe::dumps::format_leaf_line({0x8000001D, 0x1F, {0xFFFFFFFF, 0, 0, 1}}),
-              "CPUID 8000001d.1f: ffffffff 00000000 00000000 00000001");
+// Subleaves of `leaf` the walk lists.
+unsigned listed(const std::vector<cpuprobe::LeafAnswer> &walk, uint32_t leaf) {
+    unsigned n = 0;
+    for (const auto &a : walk) n += a.leaf == leaf;
+    return n;
 }
 
-TEST(RawDump, ListsSubleavesWhereLeavesHaveThem) {
-    const auto keys = listed(dump_cpuid(first_processor(k_intel_xeon_kvm)));
+TEST(LeafWalk, ListsSubleavesWhereLeavesHaveThem) {
+    const auto keys = keys_of(dump_cpuid(first_processor(k_intel_xeon_kvm)));
     // Leaf 4: the four caches, not the terminating fifth.
     for (uint32_t sub = 0; sub < 4; ++sub) EXPECT_TRUE(keys.count({4, sub})) << sub;
     EXPECT_FALSE(keys.count({4, 4}));
@@ -64,8 +73,8 @@ TEST(RawDump, ListsSubleavesWhereLeavesHaveThem) {
     EXPECT_FALSE(keys.count({0x80000009, 0}));
 }
 
-TEST(RawDump, AmdCacheLeafIsListedUntilItsEnd) {
-    const auto keys = listed(dump_cpuid(first_processor(k_amd_epyc_7742)));
+TEST(LeafWalk, AmdCacheLeafIsListedUntilItsEnd) {
+    const auto keys = keys_of(dump_cpuid(first_processor(k_amd_epyc_7742)));
     for (uint32_t sub = 0; sub < 4; ++sub) EXPECT_TRUE(keys.count({0x8000001D, sub})) << sub;
     EXPECT_FALSE(keys.count({0x8000001D, 4}));
     EXPECT_FALSE(keys.count({0x40000000, 0})) << "no hypervisor bit, no hypervisor leaves";
@@ -73,7 +82,7 @@ TEST(RawDump, AmdCacheLeafIsListedUntilItsEnd) {
 
 // Each enumeration rule on a processor made for it: leaf 0 reaches every
 // leaf asked about; the other leaves answer as the rows say.
-TEST(RawDump, EachLeafListsTheSubleavesItsRuleNames) {
+TEST(LeafWalk, EachLeafListsTheSubleavesItsRuleNames) {
     struct Row {
         const char *rule;
         uint32_t leaf;
@@ -135,7 +144,7 @@ bool says_something(uint32_t leaf, const cpuprobe::Registers &r) {
 // processor reports. Leaves a range does not reach (AMD's 0x8FFFFFFF) and
 // vendor ranges no processor of ours defines (Transmeta's 0x80860000) are a
 // dump's to keep, not the walk's to ask.
-TEST(RawDump, TheWalkRecordsEveryAnswerRealDumpsHold) {
+TEST(LeafWalk, TheWalkRecordsEveryAnswerRealDumpsHold) {
     std::size_t compared = 0;
     for (std::size_t m = 0; m < kCorpusMachineCount; ++m) {
         const cpuprobe::Machine dump = corpus_dump(kCorpusMachines[m]);
@@ -157,7 +166,7 @@ TEST(RawDump, TheWalkRecordsEveryAnswerRealDumpsHold) {
 // A processor that answers every question with the largest values a range
 // allows: the walk stays within what a dump section may hold, so our own
 // dump of it reads back.
-TEST(RawDump, TheWalkOfTheWorstProcessorFitsOneSection) {
+TEST(LeafWalk, TheWalkOfTheWorstProcessorFitsOneSection) {
     class Worst final : public CpuidSource {
     public:
         cpuprobe::Registers query(uint32_t leaf, uint32_t) const override {
@@ -172,43 +181,96 @@ TEST(RawDump, TheWalkOfTheWorstProcessorFitsOneSection) {
     EXPECT_LE(recorded.answers().size(), cpuprobe::dumps::kMaxSectionAnswers) << recorded.answers().size();
 }
 
-// --raw of a dump: every answer it holds, in (leaf, subleaf) order, which
-// for our own recordings is the file's CPUID lines as they stand.
-TEST(RawDump, ADumpIsWrittenAsItsOwnLines) {
-    const std::string written = cpuprobe::dumps::format_machine(read_machine(k_intel_xeon_kvm));
-    std::string recorded;
-    std::istringstream lines{std::string(k_intel_xeon_kvm)};
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("CPUID ", 0) == 0) recorded += line + "\n";
+TEST(LeafWalkCounts, CountedLeavesAreWalkedToTheSubleafTheyName) {
+    for (const uint32_t leaf : {0x07u, 0x14u, 0x17u, 0x18u, 0x1Du, 0x20u}) {
+        SCOPED_TRACE(leaf);
+        // Subleaf 0 names subleaf 2 the highest; subleaf 3 answers too.
+        const auto cpu = processor({intel(0x20),
+                                    {leaf, 0, {2, 0, 0, 0}},
+                                    {leaf, 1, {0, 1, 0, 0}},
+                                    {leaf, 2, {0, 2, 0, 0}},
+                                    {leaf, 3, {0, 3, 0, 0}}});
+        const cpuprobe::CpuidView view(cpu);
+        EXPECT_EQ(listed(cpuprobe::walk_leaves(view), leaf), 3u);
     }
-    EXPECT_EQ(written, recorded);
 }
 
-TEST(RawDump, HeadersCarryNumberAndPlacementWhereTheyMatter) {
-    using cpuprobe::Machine;
-    using cpuprobe::Placement;
-    const RecordedCpuid cpu = processor({intel(1)});
-    const std::string line0 = "CPUID 00000000.0: 00000001 756e6547 6c65746e 49656e69\n";
-    struct Row {
-        const char *what;
-        Machine machine;
-        std::string text;
+TEST(LeafWalkCounts, ACountNoProcessorGivesStopsAtTheBound) {
+    const auto cpu = processor({intel(0x18), {0x18, 0, {~0u, 0, 0, 0}}});
+    const cpuprobe::CpuidView view(cpu);
+    EXPECT_EQ(listed(cpuprobe::walk_leaves(view), 0x18), 64u);
+}
+
+TEST(LeafWalkCounts, AListEndsBeforeItsEmptySubleafOrAtTheBound) {
+    const auto one = processor({intel(4), {4, 0, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
+    const cpuprobe::CpuidView one_view(one);
+    EXPECT_EQ(listed(cpuprobe::walk_leaves(one_view), 4), 1u);
+
+    // A leaf 4 that never ends: every subleaf answers the same cache.
+    struct Endless final : cpuprobe::CpuidSource {
+        Registers query(uint32_t leaf, uint32_t) const override {
+            if (leaf == 0) return intel(4).r;
+            return leaf == 4 ? Registers{0x00000121, 0x01C0003F, 0x0000003F, 0} : Registers{};
+        }
+    } endless;
+    const cpuprobe::CpuidView endless_view(endless);
+    EXPECT_EQ(listed(cpuprobe::walk_leaves(endless_view), 4), 64u);
+}
+
+TEST(LeafWalkCounts, EachListEndsWhereItsTypeFieldIsZero) {
+    // The list's first entry has type 1; the next a zero type beside a set
+    // bit above the field, which ends the list all the same.
+    struct Case {
+        uint32_t leaf;
+        Registers set_beside_the_field;
+        unsigned listed;  // subleaves, those before the list's first entry included
     };
-    // clang-format off
-    const Row rows[] = {
-        {"one processor, numbered 0: no header", {{{cpu, 0, std::nullopt}}}, line0},
-        {"one processor, numbered 3", {{{cpu, 3, std::nullopt}}}, "[cpu 3]\n" + line0},
-        {"placed by the operating system, and one it listed but was not read",
-         {{{cpu, 0, Placement{1, 2, 3}}, {{}, 1, Placement{1, 2, 4}}}},
-         "[cpu 0: group 1, package 2, core 3]\n" + line0 + "[cpu 1: group 1, package 2, core 4]\n"
-         "# not read: the operating system lists it, the process could not run there\n"},
+    const Case cases[] = {
+        {0x12, {0x10, 0, 0, 0}, 3},    // EPC sections from subleaf 2: EAX[3:0], bit 4 set
+        {0x1B, {0x1000, 0, 0, 0}, 1},  // PCONFIG targets: EAX[11:0], bit 12 set
     };
-    // clang-format on
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(cpuprobe::dumps::format_machine(row.machine), row.text);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.leaf);
+        const uint32_t first = c.leaf == 0x12 ? 2 : 0;
+        const auto cpu = processor({intel(0x1B),
+                                    {c.leaf, first, {1, 0, 0, 0}},
+                                    {c.leaf, first + 1, c.set_beside_the_field},
+                                    {c.leaf, first + 2, {0, 0, 0, 0}}});
+        const cpuprobe::CpuidView view(cpu);
+        EXPECT_EQ(listed(cpuprobe::walk_leaves(view), c.leaf), c.listed);
     }
-    EXPECT_EQ(cpuprobe::dumps::format_machine_line("dumps/a b\x01\xC3\xA9.txt"), "# machine: dumps/a b?\xC3\xA9.txt");
+}
+
+TEST(LeafWalkCounts, AnEmptySubleaf0IsListedAndEndsTheList) {
+    // Leaf 4 whose subleaf 0 names no cache, though subleaf 1 answers.
+    const auto cpu = processor({intel(4), {4, 1, {0x00000121, 0x01C0003F, 0x0000003F, 0}}});
+    const cpuprobe::CpuidView view(cpu);
+    std::vector<uint32_t> subleaves;
+    for (const auto &a : cpuprobe::walk_leaves(view)) {
+        if (a.leaf == 4) subleaves.push_back(a.subleaf);
+    }
+    EXPECT_EQ(subleaves, (std::vector<uint32_t>{0}));
+}
+
+TEST(LeafWalkCounts, XsaveComponentsAbove31ComeFromEdx) {
+    // Subleaf 0 EDX bit 1 and subleaf 1 EDX bit 2: components 33 and 34.
+    const auto cpu = processor({intel(0xD), {0xD, 0, {0x3, 0, 0, 0x2}}, {0xD, 1, {0, 0, 0, 0x4}}});
+    const cpuprobe::CpuidView view(cpu);
+    std::vector<uint32_t> subleaves;
+    for (const auto &a : cpuprobe::walk_leaves(view)) {
+        if (a.leaf == 0xD) subleaves.push_back(a.subleaf);
+    }
+    EXPECT_EQ(subleaves, (std::vector<uint32_t>{0, 1, 33, 34}));
+}
+
+TEST(LeafWalkCounts, AnAbsentRangeIsListedByItsFirstLeaf) {
+    const auto cpu = processor({intel(1), {0x80000000u, 0, {0x00000001, 0, 0, 0}}});
+    const cpuprobe::CpuidView view(cpu);
+    std::vector<std::pair<uint32_t, uint32_t>> extended;
+    for (const auto &a : cpuprobe::walk_leaves(view)) {
+        if (a.leaf >= 0x80000000u) extended.emplace_back(a.leaf, a.subleaf);
+    }
+    EXPECT_EQ(extended, (std::vector<std::pair<uint32_t, uint32_t>>{{0x80000000u, 0}}));
 }
 
 }  // namespace

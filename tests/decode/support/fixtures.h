@@ -1,7 +1,7 @@
-// The decode tests' dumps, compiled in by embed_dumps.py so the tests need no
-// files at run time: the hand-made ones of dumps/ by name (k_NAME), and the
-// corpus of real machines (corpus/, see its README) with a peer's reading of
-// each. And the one way the tests read any of them.
+// The tests' dumps, compiled in by embed_dumps.py so the tests need no files
+// at run time: the hand-made ones of tests/decode/dumps by name (k_NAME), and
+// the corpus of real machines (tests/decode/corpus, see its README) with a
+// peer's reading of each. And the one way the tests read any of them.
 #pragma once
 
 #include <cstddef>

@@ -1,36 +1,32 @@
-// Nothing we write is refused when read back: several machines in one file,
-// the operating system's placement of each processor and the processors it
-// listed but that were not read, and our own dump of the largest machine
-// Windows runs, with CRLF line ends. And the bounds a file is held to.
+// Our own format, as cpureport --raw writes it: the answer line, every answer
+// a dump holds in (leaf, subleaf) order, the headers with each processor's
+// number and placement where they matter. And nothing we write is refused
+// when read back: several machines in one file, the operating system's
+// placement of each processor and the processors it listed but that were not
+// read, and our own dump of the largest machine Windows runs, with CRLF line
+// ends.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "dump_round_trip.h"
-#include "dumps/reader.h"
+#include "dump_text.h"
+#include "dumps/writer.h"
 #include "fixtures.h"
+#include "synthetic_cpuid.h"
 
 namespace cpuprobe_test {
 namespace {
 
 using cpuprobe::Machine;
 using cpuprobe::Placement;
+using cpuprobe::RecordedCpuid;
 using cpuprobe::dumps::DumpFile;
-using cpuprobe::dumps::DumpProblem;
 
 // Largest machine Windows runs: 32 processor groups of 64.
 constexpr std::size_t kLargestWindowsMachine = 2048;
-
-const std::string kOwn0 = "CPUID 00000000.0: 0000000d 756e6547 6c65746e 49656e69\n";
-
-DumpFile read_file(const std::string &text) {
-    DumpFile file;
-    DumpProblem error;
-    EXPECT_TRUE(cpuprobe::dumps::read_dump_file(text, file, error)) << "line " << error.line << ": " << error.message;
-    return file;
-}
 
 std::string crlf(const std::string &text) {
     std::string out;
@@ -40,6 +36,52 @@ std::string crlf(const std::string &text) {
         out += c;
     }
     return out;
+}
+
+TEST(RawDump, LineFormatIsLeafDotSubleafThenFourRegisters) {
+    EXPECT_EQ(cpuprobe::dumps::format_leaf_line({4, 2, {0x1c004121, 0x01c0003f, 0x3f, 0}}),
+              "CPUID 00000004.2: 1c004121 01c0003f 0000003f 00000000");
+    EXPECT_EQ(cpuprobe::dumps::format_leaf_line({0x8000001D, 0x1F, {0xFFFFFFFF, 0, 0, 1}}),
+              "CPUID 8000001d.1f: ffffffff 00000000 00000000 00000001");
+}
+
+// --raw of a dump: every answer it holds, in (leaf, subleaf) order, which
+// for our own recordings is the file's CPUID lines as they stand.
+TEST(RawDump, ADumpIsWrittenAsItsOwnLines) {
+    const std::string written = cpuprobe::dumps::format_machine(read_machine(k_intel_xeon_kvm));
+    std::string recorded;
+    std::istringstream lines{std::string(k_intel_xeon_kvm)};
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("CPUID ", 0) == 0) recorded += line + "\n";
+    }
+    EXPECT_EQ(written, recorded);
+}
+
+TEST(RawDump, HeadersCarryNumberAndPlacementWhereTheyMatter) {
+    using cpuprobe::Machine;
+    using cpuprobe::Placement;
+    const RecordedCpuid cpu = processor({intel(1)});
+    const std::string line0 = "CPUID 00000000.0: 00000001 756e6547 6c65746e 49656e69\n";
+    struct Row {
+        const char *what;
+        Machine machine;
+        std::string text;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"one processor, numbered 0: no header", {{{cpu, 0, std::nullopt}}}, line0},
+        {"one processor, numbered 3", {{{cpu, 3, std::nullopt}}}, "[cpu 3]\n" + line0},
+        {"placed by the operating system, and one it listed but was not read",
+         {{{cpu, 0, Placement{1, 2, 3}}, {{}, 1, Placement{1, 2, 4}}}},
+         "[cpu 0: group 1, package 2, core 3]\n" + line0 + "[cpu 1: group 1, package 2, core 4]\n"
+         "# not read: the operating system lists it, the process could not run there\n"},
+    };
+    // clang-format on
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(cpuprobe::dumps::format_machine(row.machine), row.text);
+    }
+    EXPECT_EQ(cpuprobe::dumps::format_machine_line("dumps/a b\x01\xC3\xA9.txt"), "# machine: dumps/a b?\xC3\xA9.txt");
 }
 
 // --input a.txt b.txt --raw > m.txt; --input m.txt gives a's and b's machines.
@@ -96,52 +138,6 @@ TEST(DumpRoundTrip, OurDumpOfTheLargestWindowsMachineReadsBack) {
     const DumpFile again = read_file(text);
     ASSERT_EQ(again.machines.size(), 1u);
     EXPECT_EQ(dump_difference(largest, again.machines.front().machine), "");
-}
-
-TEST(DumpRoundTrip, FileSizeIsBounded) {
-    const std::string over(cpuprobe::dumps::kMaxDumpBytes + 1, '#');
-    DumpFile file;
-    DumpProblem error;
-    EXPECT_FALSE(cpuprobe::dumps::read_dump_file(over, file, error));
-    EXPECT_EQ(error.line, 0u);
-    EXPECT_EQ(error.message, "over 64 MiB: too large for a CPUID dump");
-}
-
-TEST(DumpRoundTrip, SectionsAreBounded) {
-    std::string text;
-    for (std::size_t cpu = 0; cpu < cpuprobe::dumps::kMaxDumpSections; ++cpu) {
-        text += "[cpu " + std::to_string(cpu) + "]\n" + kOwn0;
-    }
-    const DumpFile full = read_file(text);
-    ASSERT_EQ(full.machines.size(), 1u);
-    EXPECT_EQ(full.machines.front().machine.processors.size(), cpuprobe::dumps::kMaxDumpSections);
-
-    // Over every machine of a file.
-    DumpFile file;
-    DumpProblem error;
-    EXPECT_FALSE(cpuprobe::dumps::read_dump_file(text + "# machine: another\n[cpu 0]\n" + kOwn0, file, error));
-    EXPECT_EQ(error.line, 2 * cpuprobe::dumps::kMaxDumpSections + 2);
-    EXPECT_EQ(error.message, "more than 8192 sections");
-}
-
-TEST(DumpRoundTrip, AnswersOfOneSectionAreBounded) {
-    std::string text = kOwn0;
-    char line[80];
-    for (uint32_t sub = 1; sub < cpuprobe::dumps::kMaxSectionAnswers; ++sub) {
-        std::snprintf(line, sizeof(line), "CPUID 00000004.%x: 00000000 00000000 00000000 00000000\n", sub);
-        text += line;
-    }
-    const DumpFile full = read_file(text);
-    ASSERT_EQ(full.machines.size(), 1u);
-    EXPECT_EQ(full.machines.front().machine.processors.front().cpuid.answers().size(),
-              cpuprobe::dumps::kMaxSectionAnswers);
-
-    DumpFile file;
-    DumpProblem error;
-    EXPECT_FALSE(
-        cpuprobe::dumps::read_dump_file(text + "CPUID 00000005.0: 00000000 00000000 00000000 00000000\n", file, error));
-    EXPECT_EQ(error.line, cpuprobe::dumps::kMaxSectionAnswers + 1);
-    EXPECT_EQ(error.message, "more than 4096 answers in one section");
 }
 
 }  // namespace

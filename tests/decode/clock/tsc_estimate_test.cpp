@@ -2,18 +2,19 @@
 // made in code, read at instants the test chooses, with preemptions put
 // where they hurt a plain two-reading measurement. The estimate must stay
 // within the bound it states, and the bound must be about what the counter's
-// resolution allows, not a number too large to be wrong.
+// resolution allows, not a number too large to be wrong. And the estimate
+// worked by hand on bursts small enough to follow: the tightest samples of
+// each end averaged (one at the start, two at the end, of different widths),
+// each bracket's instant at its centre.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "decode/clock/rate_agreement.h"
 #include "decode/clock/tsc_estimate.h"
 
 namespace cpuprobe_test {
@@ -224,37 +225,23 @@ TEST(TscEstimate, NoEstimateFromReadingsThatCannotGiveOne) {
     for (const auto &c : cases) EXPECT_FALSE(estimate_tsc_rate(c.samples).has_value()) << c.what;
 }
 
-TEST(RateAgreement, ProcSpeedCalcAndDeclaredRatesAgreeOnlyWithinWhatTheyCanTell) {
-    using cpuprobe::decode::compare_rates;
-    using cpuprobe::decode::declared_rate_ppm;
-    using cpuprobe::decode::proc_speed_calc_ppm;
-    // ProcSpeedCalc at 2096 MHz against a 10 MHz counter: 0.3 ppm for its
-    // second, 0.06 ppm for half a float step (2^-13 MHz).
-    EXPECT_NEAR(proc_speed_calc_ppm(2096.022f, kCounterHz), 0.3 + 0.0582, 0.001);
-    EXPECT_TRUE(std::isnan(proc_speed_calc_ppm(std::numeric_limits<float>::infinity(), kCounterHz)));
-    EXPECT_NEAR(declared_rate_ppm(2096.0), 0.2385, 0.0001);
-
-    const double measured = 2096.0220, measured_ppm = 0.1;
-    const double psc_ppm = proc_speed_calc_ppm(2096.022f, kCounterHz);
-    // clang-format off
-    const struct {
-        const char *what;
-        double mhz, ppm;
-        bool disagrees;
-    } cases[] = {
-        {"ProcSpeedCalc on a quiet machine", 2096.022f, psc_ppm, false},
-        {"ProcSpeedCalc 0.3 ppm off", 2096.0220 * (1 + 0.3e-6), psc_ppm, false},
-        {"ProcSpeedCalc preempted for 2.6 ms", 2096.0220 * (1 + 2600e-6), psc_ppm, true},
-        {"the hypervisor's kHz, rounded", 2096.022, declared_rate_ppm(2096.022), false},
-        {"a crystal 10 ppm off its nominal rate", 2096.0220 * (1 - 10e-6), declared_rate_ppm(2096.0), true},
-        {"not a number", NAN, 0, true},
-    };
-    // clang-format on
-    for (const auto &c : cases) {
-        const auto comparison = compare_rates(c.mhz, c.ppm, measured, measured_ppm);
-        EXPECT_EQ(comparison.disagrees, c.disagrees) << c.what << ": " << comparison.offset_ppm << " ppm";
-    }
-    EXPECT_NEAR(compare_rates(2096.0220 * (1 + 2600e-6), 0, measured, 0).offset_ppm, 2600.0, 1e-6);
+TEST(TscEstimate, TheTightestSamplesOfEachEndAreAveragedAtTheirCentres) {
+    cpuprobe::TscSamples samples;
+    samples.counter_hz = 1000000;  // one count a microsecond
+    // Start: widths 2 and 3; the first alone is tightest, centred at
+    // 0 + (2 + 1) / 2 = 1.5 with TSC 0.
+    samples.start = {BracketedSample{0, 0, 2}, BracketedSample{10, 100, 13}};
+    // End: both of width 0, centred at 1000.5 and 1010.5 (mean 1005.5),
+    // TSC 3000 and 3020 (mean 3010).
+    samples.end = {BracketedSample{1000, 3000, 1000}, BracketedSample{1010, 3020, 1010}};
+    const auto estimate = cpuprobe::decode::estimate_tsc_rate(samples);
+    ASSERT_TRUE(estimate.has_value());
+    // 3010 ticks in 1004 us, known to 1.5 + 0.5 counts.
+    EXPECT_NEAR(estimate->mhz, 3010.0 / 1004.0, 1e-12);
+    EXPECT_NEAR(estimate->window_seconds, 1004e-6, 1e-15);
+    EXPECT_NEAR(estimate->uncertainty_ppm, 2.0 / 1002.0 * 1e6, 1e-6);
+    EXPECT_EQ(estimate->start_samples, 1u);
+    EXPECT_EQ(estimate->end_samples, 2u);
 }
 
 }  // namespace

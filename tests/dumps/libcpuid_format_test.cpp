@@ -1,7 +1,8 @@
 // libcpuid's raw format against libcpuid itself: every table its writer
-// emits lands on the leaf and subleaf libcpuid read it from, and the section
-// header is told from what only resembles one, at each of its bounds: such a
-// line is passed over with a warning, and what follows stays in its section.
+// emits lands on the leaf and subleaf libcpuid read it from, entries past the
+// maximum kept as data, and the section header is told from what only
+// resembles one, at each of its bounds: such a line is passed over with a
+// warning, and what follows stays in its section.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 namespace cpuprobe_test {
 namespace {
+
+using cpuprobe::RecordedCpuid;
 
 const std::string kLeaf0 = "basic_cpuid[0]=00000016 68747541 444d4163 69746e65\n";
 
@@ -49,6 +52,16 @@ TEST(LibcpuidFormat, EveryTableItsWriterEmitsLandsWhereLibcpuidReadIt) {
         EXPECT_EQ(cpu.query(leaf, subleaf).ecx, 0x33333333u);
         EXPECT_EQ(cpu.answers().size(), 2u) << "leaf 0 and this one answer only";
     }
+}
+
+TEST(LibcpuidFormat, LibcpuidEntriesBeyondTheMaximumAreKeptAsData) {
+    const auto machine = read_machine(k_reader_epyc_libcpuid);
+    const RecordedCpuid &cpu = machine.processors.front().cpuid;
+    EXPECT_EQ(cpu.query(0, 0).eax, 0x10u);
+    EXPECT_TRUE(cpu.has(0x1F, 0)) << "basic_cpuid[31], past the maximum 0x10";
+    EXPECT_TRUE(cpu.has(0x8000001F, 0)) << "ext_cpuid[31]";
+    EXPECT_TRUE(cpu.has(0x4, 7)) << "intel_fn4[7] on an AMD processor";
+    EXPECT_EQ(cpu.answers().size(), 32u + 32u + 8u + 4u * 4u - 5u) << "five entries repeat a basic or extended one";
 }
 
 TEST(LibcpuidFormat, SectionHeadersAtTheirBounds) {

@@ -1,6 +1,7 @@
-// The one way the tests hold decoded caches against what they expect: the
-// caches in order, each by its level and type and any of its other fields.
-// A field left out is not checked; std::nullopt expects it empty.
+// The one way the tests hold decoded caches and hybrid core types against
+// what they expect: the caches in order, each by its level and type and any
+// of its other fields; a core type by any of its fields, its caches as
+// above. A field left out is not checked; std::nullopt expects it empty.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cpu_info_text.h"
@@ -22,6 +24,9 @@ public:
     Expect(T value) : checked_(true), value_(value) {}                 // this value
     Expect(std::nullopt_t) : checked_(true) {}                         // empty
     Expect(std::optional<T> value) : checked_(true), value_(value) {}  // either, as given
+    // A name, as a literal.
+    template <typename U = T, typename = std::enable_if_t<std::is_same_v<U, std::string>>>
+    Expect(const char *value) : checked_(true), value_(std::string(value)) {}
 
     bool checked() const { return checked_; }
     const std::optional<T> &value() const { return value_; }
@@ -49,13 +54,14 @@ inline ExpectedCache shared(unsigned level, cpuprobe::CacheType type, Expect<uns
     return {level, type, {}, {}, {}, shared_by, instances};
 }
 
-inline void check_field(const char *name, const std::optional<unsigned> &actual, const Expect<unsigned> &expected) {
+template <typename T>
+void check_field(const char *name, const std::optional<T> &actual, const Expect<T> &expected) {
     if (expected.checked()) {
         EXPECT_EQ(actual, expected.value()) << name;
     }
 }
 
-inline void expect_caches(const std::vector<cpuprobe::Cache> &caches, std::initializer_list<ExpectedCache> expected) {
+inline void expect_caches(const std::vector<cpuprobe::Cache> &caches, const std::vector<ExpectedCache> &expected) {
     std::string all;
     for (const auto &c : caches) all += "\n  " + describe(c);
     ASSERT_EQ(caches.size(), expected.size()) << "caches:" << all;
@@ -73,6 +79,39 @@ inline void expect_caches(const std::vector<cpuprobe::Cache> &caches, std::initi
         check_field("shared_by", c.shared_by, e.shared_by);
         check_field("instances", c.instances, e.instances);
     }
+}
+
+// The caches of a core type, as expect_caches takes them; `{}` does not
+// check them.
+class ExpectedCaches {
+public:
+    ExpectedCaches() = default;
+    ExpectedCaches(std::initializer_list<ExpectedCache> caches) : checked_(true), caches_(caches) {}
+
+    bool checked() const { return checked_; }
+    const std::vector<ExpectedCache> &caches() const { return caches_; }
+
+private:
+    bool checked_ = false;
+    std::vector<ExpectedCache> caches_;
+};
+
+// {type, cores, logical_processors, topology_basis, caches}, as far as
+// given; `{}` skips a field.
+struct ExpectedCoreType {
+    Expect<std::string> type = {};
+    Expect<unsigned> cores = {}, logical_processors = {};
+    Expect<cpuprobe::TopologyBasis> topology_basis = {};
+    ExpectedCaches caches = {};
+};
+
+inline void expect_core_type(const cpuprobe::CoreType &core_type, const ExpectedCoreType &expected) {
+    SCOPED_TRACE("core type " + core_type.type);
+    check_field("type", std::optional<std::string>(core_type.type), expected.type);
+    check_field("cores", core_type.cores, expected.cores);
+    check_field("logical_processors", core_type.logical_processors, expected.logical_processors);
+    check_field("topology_basis", core_type.topology_basis, expected.topology_basis);
+    if (expected.caches.checked()) expect_caches(core_type.caches, expected.caches.caches());
 }
 
 }  // namespace cpuprobe_test

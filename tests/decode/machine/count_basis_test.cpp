@@ -239,9 +239,7 @@ TEST(CountBasis, AHybridPartOutOfReachKeepsTheKindsItCannotSee) {
     EXPECT_EQ(info.cores, 16u);
     EXPECT_EQ(info.logical_processors, 24u);
     ASSERT_EQ(info.core_types.size(), 1u);
-    EXPECT_EQ(info.core_types[0].type, "performance");
-    EXPECT_FALSE(info.core_types[0].cores || info.core_types[0].logical_processors ||
-                 info.core_types[0].topology_basis);
+    expect_core_type(info.core_types[0], {"performance", std::nullopt, std::nullopt, std::nullopt});
 }
 
 }  // namespace
