@@ -7,7 +7,6 @@
 #include "decode/details/leaf_fields.h"
 #include "dumps/reader.h"
 #include "dumps/writer.h"
-#include "machine_info.h"
 #include "output.h"
 #include "report/leaves_text.h"
 #include "report/report.h"
@@ -85,7 +84,7 @@ private:
             return separator +
                    cpuprobe::report::leaves_text(source, cpuprobe::decode::decode_leaf_fields(machine.machine));
         }
-        const cpuprobe::CpuInfo info = machine_info(machine.machine);
+        const cpuprobe::CpuInfo info = cpuprobe::decode::decode(machine.machine);
         if (options_.output == Output::json) {
             std::vector<std::string> warnings;
             for (const auto &w : machine.warnings) warnings.push_back(cpuprobe::report::located(w.line, w.message));

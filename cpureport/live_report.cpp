@@ -10,10 +10,10 @@
 #include <unistd.h>
 #endif
 
+#include "decode/decode.h"
 #include "decode/details/leaf_fields.h"
 #include "dumps/writer.h"
 #include "live/live.h"
-#include "machine_info.h"
 #include "output.h"
 #include "report/leaves_text.h"
 #include "report/report.h"
@@ -92,7 +92,7 @@ int report_live(const Options &options) {
         return write_output(cpuprobe::dumps::format_machine(live)) ? 0 : kExitCannotWrite;
     }
 
-    const cpuprobe::CpuInfo info = machine_info(live);
+    const cpuprobe::CpuInfo info = cpuprobe::decode::decode(live);
     cpuprobe::Measurement clock;
     if (options.clock) {
         const std::string note = stderr_is_terminal() ? "cpureport: measuring the TSC rate for one second..." : "";

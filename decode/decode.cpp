@@ -153,7 +153,9 @@ CpuInfo decode(const Machine &machine) {
         }
         listed.push_back(l);
     }
-    return decode_machine(listed);
+    CpuInfo info = decode_machine(listed);
+    info.offline_processors = machine.offline;
+    return info;
 }
 
 }  // namespace cpuprobe::decode

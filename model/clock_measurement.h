@@ -43,6 +43,17 @@ struct Measurement {
     // says so (live/linux/kernel_tsc_rate.h); empty elsewhere.
     std::optional<KernelTscRate> kernel;
 
+    // The clock `bracketed` was measured against, by the name its API gives
+    // it: "QueryPerformanceCounter", "CLOCK_MONOTONIC_RAW"; "" for none.
+    static const char *reference_clock_name(Reference reference) {
+        switch (reference) {
+            case Reference::performance_counter: return "QueryPerformanceCounter";
+            case Reference::monotonic_raw: return "CLOCK_MONOTONIC_RAW";
+            case Reference::none: break;
+        }
+        return "";
+    }
+
     static Measurement from_dll(float answer) {
         Measurement m;
         m.status = answer == 0.0f ? Status::unavailable : Status::measured;

@@ -64,8 +64,7 @@ struct CpuInfo {
     unsigned processors_read = 0;
     std::vector<unsigned> unread_processors;
     // The numbers of those the operating system has switched off (Linux's
-    // offline processors): Machine::offline, which the decoder does not
-    // read; whoever decodes a Machine copies it here (cpureport does).
+    // offline processors), from Machine::offline: nothing of them is read.
     std::vector<unsigned> offline_processors;
     // Hybrid parts (Intel's leaf 7 EDX bit 15, AMD's 0x80000026) only: one
     // entry per kind of core seen, performance first. Empty otherwise.

@@ -34,17 +34,6 @@ std::string double_or_null(const std::optional<double> &value, const char *forma
     return number;
 }
 
-// The clock `tsc_robust_mhz` was measured against, by the name its API
-// gives it.
-const char *reference_name(Measurement::Reference reference) {
-    switch (reference) {
-        case Measurement::Reference::monotonic_raw: return "CLOCK_MONOTONIC_RAW";
-        case Measurement::Reference::performance_counter:
-        case Measurement::Reference::none: break;
-    }
-    return "QueryPerformanceCounter";
-}
-
 std::string caches_json(const std::vector<Cache> &caches) {
     std::string out = "[";
     for (size_t i = 0; i < caches.size(); ++i) {
@@ -152,7 +141,10 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     }
     j << ", \"tsc_robust_mhz\": " << double_or_null(robust_mhz, "%.10g");  // sub-ppm digits at GHz rates
     j << ", \"tsc_robust_ppm\": " << double_or_null(robust_ppm, "%.3g");
-    j << ", \"tsc_reference\": " << (clock.bracketed ? json_string(reference_name(clock.reference)) : "null");
+    j << ", \"tsc_reference\": "
+      << (clock.bracketed && clock.reference != Measurement::Reference::none
+              ? json_string(Measurement::reference_clock_name(clock.reference))
+              : "null");
     std::optional<double> kernel_mhz;
     if (clock.kernel) kernel_mhz = clock.kernel->mhz;
     j << ", \"tsc_kernel_mhz\": " << double_or_null(kernel_mhz, "%.10g");

@@ -19,6 +19,7 @@ using cpuprobe::report::json_string;
 // ProcSpeedCalc's answer with a bracketed reading of the same second.
 Measurement bracketed(float proc_speed_calc, double mhz, double ppm = 0.1) {
     Measurement m = Measurement::from_dll(proc_speed_calc);
+    m.reference = Measurement::Reference::performance_counter;  // as the Windows live reader takes it
     TscEstimate e;
     e.mhz = mhz;
     e.uncertainty_ppm = ppm;

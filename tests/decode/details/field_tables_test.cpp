@@ -45,7 +45,9 @@ TEST(FieldTables, EveryRowIsAWellFormedRangeWithItsSource) {
         EXPECT_NE(r.vendors, 0u);
         EXPECT_TRUE(r.source && *r.source);
         EXPECT_EQ(r.codes != nullptr, r.unit == cpuprobe::decode::Unit::code) << "codes go with Unit::code alone";
-        if (r.unit == cpuprobe::decode::Unit::flag) EXPECT_EQ(r.high, r.low) << "a flag is one bit";
+        if (r.unit == cpuprobe::decode::Unit::flag) {
+            EXPECT_EQ(r.high, r.low) << "a flag is one bit";
+        }
     }
 }
 

@@ -78,7 +78,9 @@ TEST_F(LiveProcessors, EveryOnlineProcessorIsReadOnItWithTheKernelsPlacement) {
         EXPECT_TRUE(p.placement.has_value()) << "cpu " << p.number;
         const bool allowed = std::count(before_.begin(), before_.end(), p.number) > 0;
         EXPECT_EQ(!p.cpuid.empty(), allowed) << "cpu " << p.number << ": read exactly when the thread may run there";
-        if (allowed) EXPECT_TRUE(p.cpuid.has(0, 0));
+        if (allowed) {
+            EXPECT_TRUE(p.cpuid.has(0, 0));
+        }
     }
     const std::vector<unsigned> online = sysfs_list("online");
     EXPECT_EQ(numbers, std::set<unsigned>(online.begin(), online.end()));
