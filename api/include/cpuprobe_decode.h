@@ -370,6 +370,33 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_proble
                                                                                   size_t index, unsigned *line,
                                                                                   const char **reason);
 
+/* ---- Every field of every leaf ------------------------------------------ */
+
+/* One field of one answer of the machine's first logical processor read,
+ * in its vendor's terms, as cpureport --leaves prints it (docs/cpureport.md):
+ * bits high..low of a register, named by the vendor's documents (or, for a
+ * flag Linux shows, by Linux), its value, and that value in its unit. A
+ * bit that is set but that no table documents for the vendor is a field of
+ * its own, `reserved` nonzero, never dropped. The strings belong to the
+ * machine. */
+typedef struct cpuprobe_leaf_field {
+    uint32_t leaf, subleaf;
+    const char *reg; /* "eax", "ebx", "ecx", "edx" */
+    unsigned high, low;
+    uint32_t value;      /* bits high..low; for reserved bits, the set bits in place */
+    const char *name;    /* "stepping", "pni", "reserved" */
+    const char *meaning; /* "64 bytes", "unified", "yes"; a text field's characters as the register holds them */
+    const char *source;  /* the document the field is from ("SDM", "APM", ...); "" for reserved bits */
+    int reserved;
+} cpuprobe_leaf_field;
+
+/* Every field of every leaf and subleaf, in (leaf, subleaf) order. */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL
+cpuprobe_machine_leaf_field_count(const cpuprobe_machine *machine, size_t *count);
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_leaf_field(const cpuprobe_machine *machine,
+                                                                                     size_t index,
+                                                                                     cpuprobe_leaf_field *field);
+
 /* ---- Whole reports ------------------------------------------------------ */
 
 /* The report as cpureport --json writes it (docs/cpureport.md: one line of
@@ -384,6 +411,11 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_text(c
                                                                                const char *source,
                                                                                const cpuprobe_clock *clock,
                                                                                char **text);
+
+/* cpureport --leaves's text: every answer of the first logical processor
+ * read, field by field. */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_leaves_text(const cpuprobe_machine *machine,
+                                                                                      const char *source, char **text);
 
 /* Every answer the machine holds, as a dump that cpuprobe_read_dump() and
  * cpureport --input read back to the same machine. */

@@ -78,6 +78,15 @@ struct CoreType {
     std::vector<Cache> caches;
 };
 
+struct LeafField {
+    std::uint32_t leaf = 0, subleaf = 0;
+    std::string reg;  // "eax", "ebx", "ecx", "edx"
+    unsigned high = 31, low = 0;
+    std::uint32_t value = 0;
+    std::string name, meaning, source;
+    bool reserved = false;
+};
+
 struct Problem {
     unsigned line = 0;  // 0: not on one line
     std::string reason;
@@ -296,6 +305,19 @@ public:
         return out;
     }
 
+    // Every field of every leaf of the first logical processor read.
+    std::vector<LeafField> leaf_fields() const {
+        std::size_t n = 0;
+        detail::known(cpuprobe_machine_leaf_field_count(machine_, &n));
+        std::vector<LeafField> out(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            cpuprobe_leaf_field f;
+            detail::known(cpuprobe_machine_leaf_field(machine_, i, &f));
+            out[i] = {f.leaf, f.subleaf, f.reg, f.high, f.low, f.value, f.name, f.meaning, f.source, f.reserved != 0};
+        }
+        return out;
+    }
+
     // cpureport --json's record and its text report; `source` as cpuprobe_machine_json() takes it.
     std::string json(const char *source = nullptr, const Clock *clock = nullptr) const {
         char *json = nullptr;
@@ -305,6 +327,11 @@ public:
     std::string text_report(const char *source = nullptr, const Clock *clock = nullptr) const {
         char *text = nullptr;
         detail::known(cpuprobe_machine_text(machine_, source, clock ? clock->get() : nullptr, &text));
+        return detail::take(text);
+    }
+    std::string leaves_text(const char *source = nullptr) const {
+        char *text = nullptr;
+        detail::known(cpuprobe_machine_leaves_text(machine_, source, &text));
         return detail::take(text);
     }
     std::string write_dump(cpuprobe_dump_format format = CPUPROBE_DUMP_OWN) const {

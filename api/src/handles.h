@@ -2,6 +2,8 @@
 // and nothing else; nothing here is seen by hosts.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "dumps/dump_file.h"
 #include "model/clock_measurement.h"
 #include "model/cpu_info.h"
+#include "model/leaf_fields.h"
 #include "model/machine.h"
 
 struct cpuprobe_machine {
@@ -17,6 +20,20 @@ struct cpuprobe_machine {
     std::vector<cpuprobe::dumps::DumpProblem> problems;  // what reading it could not use
     cpuprobe::CpuInfo info;                              // what decoding says of it, worked out once
     bool live = false;                                   // read from this machine
+
+    // Every field of every leaf, worked out the first time it is asked for:
+    // most hosts never ask, and a machine is read from any thread.
+    const std::vector<cpuprobe::LeafFields> &leaf_fields() const;
+    // The same flattened, as the interface hands them out.
+    const std::vector<const cpuprobe::LeafField *> &flat_leaf_fields() const;
+
+private:
+    struct LazyFields {
+        std::once_flag once;
+        std::vector<cpuprobe::LeafFields> fields;
+        std::vector<const cpuprobe::LeafField *> flat;
+    };
+    std::unique_ptr<LazyFields> fields_ = std::make_unique<LazyFields>();  // held apart, so a machine moves
 };
 
 struct cpuprobe_dump {

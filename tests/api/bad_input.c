@@ -188,6 +188,12 @@ static void accessors(const cpuprobe_machine *m) {
     expect(cpuprobe_machine_invariant_tsc(m, NULL) == CPUPROBE_E_ARGUMENT, "invariant TSC into NULL");
     expect(cpuprobe_machine_problem_count(NULL, &count) == CPUPROBE_E_ARGUMENT, "problems of no machine");
     expect(cpuprobe_machine_problem(m, 1000, &number, &text) == CPUPROBE_E_ARGUMENT, "a problem past the end");
+    cpuprobe_leaf_field field;
+    expect(cpuprobe_machine_leaf_field_count(NULL, &count) == CPUPROBE_E_ARGUMENT, "leaf fields of no machine");
+    expect(cpuprobe_machine_leaf_field_count(m, &count) == CPUPROBE_OK && count > 0, "leaf fields of the sample");
+    expect(cpuprobe_machine_leaf_field(m, count, &field) == CPUPROBE_E_ARGUMENT, "a leaf field past the end");
+    expect(cpuprobe_machine_leaf_field(m, 0, NULL) == CPUPROBE_E_ARGUMENT, "a leaf field into NULL");
+    expect(cpuprobe_machine_leaves_text(m, NULL, NULL) == CPUPROBE_E_ARGUMENT, "leaves text into NULL");
     expect(cpuprobe_machine_json(NULL, NULL, NULL, &out) == CPUPROBE_E_ARGUMENT, "JSON of no machine");
     expect(cpuprobe_machine_json(m, NULL, NULL, NULL) == CPUPROBE_E_ARGUMENT, "JSON into NULL");
     expect(cpuprobe_machine_text(m, NULL, NULL, NULL) == CPUPROBE_E_ARGUMENT, "text into NULL");

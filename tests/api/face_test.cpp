@@ -3,6 +3,7 @@
 // with the library's status and message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cpuprobe_decode.hpp"
@@ -59,6 +60,26 @@ TEST(Face, MachinesOutliveTheDumpObjectAndReadAsTheCInterfaceDoes) {
     EXPECT_FALSE(second.uarch());
     EXPECT_FALSE(second.cores());
     EXPECT_TRUE(second.caches().empty());
+}
+
+TEST(Face, EveryFieldOfEveryLeafIsDataAndTheLeavesTextSaysTheSame) {
+    const cpuprobe::Machine machine = cpuprobe::Dump::read(kTwoMachines)[0];
+    const auto fields = machine.leaf_fields();
+    const auto stepping = std::find_if(fields.begin(), fields.end(), [](const cpuprobe::LeafField &f) {
+        return f.leaf == 1 && f.reg == "eax" && f.high == 3 && f.low == 0;
+    });
+    ASSERT_NE(stepping, fields.end());
+    EXPECT_EQ(stepping->value, 0xAu);  // 000906ea
+    EXPECT_FALSE(stepping->reserved);
+    EXPECT_FALSE(stepping->source.empty());
+    // Each field the data lists is a line of the text, by its name and bits.
+    const std::string text = machine.leaves_text("t");
+    for (const cpuprobe::LeafField &f : fields) {
+        const std::string bits =
+            f.reg + "[" + std::to_string(f.high) + (f.high == f.low ? "" : ":" + std::to_string(f.low)) + "]";
+        EXPECT_NE(text.find(bits), std::string::npos) << bits << " " << f.name;
+        EXPECT_NE(text.find(f.name), std::string::npos) << f.name;
+    }
 }
 
 TEST(Face, FailuresThrowTheLibrarysStatusAndMessage) {

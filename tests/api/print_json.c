@@ -2,7 +2,9 @@
  * cpuprobe_read_dump() and every machine in it printed as cpureport --json
  * prints it, source and all; a file that cannot be read gets one line on
  * stderr and exit status 3. "--live" instead reads this machine, as
- * cpureport --json --no-clock does. The tests hold its output to cpureport's. */
+ * cpureport --json --no-clock does; "--leaves FILE..." prints each machine's
+ * leaves field by field, as cpureport --leaves --input does. The tests hold
+ * its output to cpureport's. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,8 +46,10 @@ static int print_live(void) {
 
 int main(int argc, char **argv) {
     if (argc == 2 && strcmp(argv[1], "--live") == 0) return print_live();
+    const int leaves = argc > 1 && strcmp(argv[1], "--leaves") == 0;
     int status = 0;
-    for (int i = 1; i < argc; ++i) {
+    int printed = 0;
+    for (int i = 1 + leaves; i < argc; ++i) {
         size_t size = 0;
         char *text = read_file(argv[i], &size);
         cpuprobe_dump *dump = NULL;
@@ -70,7 +74,13 @@ int main(int argc, char **argv) {
             if (!source) return 1;
             strcpy(source, argv[i]);
             if (name[0]) strcat(strcat(strcat(source, " ("), name), ")");
-            if (cpuprobe_machine_json(machine, source, NULL, &json) != CPUPROBE_OK) return 1;
+            if (leaves) {
+                /* cpureport separates the reports of several machines by a blank line. */
+                if (printed++) fputs("\n", stdout);
+                if (cpuprobe_machine_leaves_text(machine, source, &json) != CPUPROBE_OK) return 1;
+            } else if (cpuprobe_machine_json(machine, source, NULL, &json) != CPUPROBE_OK) {
+                return 1;
+            }
             fputs(json, stdout);
             cpuprobe_free(json);
             free(source);

@@ -58,3 +58,10 @@ def test_a_c_hosts_live_machine_is_cpureports(option):
     host = run(option("--print-json-shared"), "--live")
     cpureport = run(option("--cpureport"), "--json", "--no-clock")
     assert host == cpureport
+
+
+def test_a_c_hosts_leaves_are_cpureports_on_every_corpus_dump(option, source_dir):
+    dumps = corpus_dumps(source_dir)
+    host = run(option("--print-json-shared"), "--leaves", *dumps)
+    cpureport = run(option("--cpureport"), "--leaves", "--input", *dumps)
+    assert host == cpureport
