@@ -48,6 +48,9 @@ struct CpuInfo {
     // bit is clear or the leaf gives no text.
     bool hypervisor_present = false;
     std::optional<std::string> hypervisor;
+    // The bit is set but a dump lacks leaf 0x40000000: the name is unknown,
+    // not absent.
+    bool hypervisor_leaf_missing = false;
     uint32_t max_leaf = 0;
     uint32_t max_extended_leaf = 0;  // 0 when the processor has no extended leaves
 
@@ -79,6 +82,12 @@ struct CpuInfo {
     std::optional<double> tsc_nominal_mhz;
     std::optional<std::string> tsc_nominal_source;
     std::optional<unsigned> base_mhz, max_mhz, bus_mhz;
+
+    // What decoding had to leave out or take with a guess, one line each and
+    // each said once per machine: a dump that lacks an answer its processor
+    // announces, counts that fell back to what one processor declares, and
+    // why. Empty when the answers told everything above.
+    std::vector<std::string> warnings;
 };
 
 }  // namespace cpuprobe
