@@ -33,6 +33,18 @@ std::optional<Cache> l1_layout(uint32_t r, unsigned level, CacheType type) {
     return c;
 }
 
+// AMD erratum T13 (#21922): the Duron's first stepping (model 3, A0) and the
+// Thunderbird's first two (model 4, A1 and A2) report a wrong L2 size in
+// 0x80000006 ECX[31:16]; ways and line are right. The sizes are Linux's
+// (amd.c, amd_size_cache), whatever the field says.
+std::optional<unsigned> k7_l2_erratum_kb(const Identity &id) {
+    if (id.vendor != Vendor::amd || id.signature.family != 6) return std::nullopt;
+    const unsigned model = id.signature.model, stepping = id.signature.stepping;
+    if (model == 3 && stepping == 0) return 64;
+    if (model == 4 && stepping <= 1) return 256;
+    return std::nullopt;
+}
+
 CacheReport report(const Cache &c, CacheSharing::Scope scope) {
     CacheReport r;
     r.cache = c;
@@ -99,6 +111,7 @@ std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identi
         if (centaur_or_via(id.vendor) && family == 6 && id.signature.model == 9 && id.signature.stepping == 1 &&
             size_kb == 65)
             size_kb = 64;
+        if (const auto erratum = k7_l2_erratum_kb(id)) size_kb = *erratum;
         if (size_kb != 0 && code != 0) {
             Cache c;
             c.level = 2;
