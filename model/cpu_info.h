@@ -21,8 +21,8 @@ namespace cpuprobe {
 struct CoreType {
     // From Intel's leaf 0x1A or AMD's 0x80000026: "performance" (Intel Core,
     // AMD's type 0), "efficiency" (Intel Atom, AMD's type 1), "low-power
-    // efficiency" (efficiency cores that, unlike the package's other cores of
-    // that type, have no share in its last-level cache), or "type 0xNN" /
+    // efficiency" (efficiency cores that, unlike the package's other cores,
+    // have no share in its last-level cache), or "type 0xNN" /
     // "AMD type N" for a core type this library does not know.
     std::string type;
     std::optional<unsigned> cores;                // of this type, in one package
