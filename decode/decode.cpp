@@ -1,5 +1,6 @@
 #include "decode/decode.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -17,6 +18,14 @@ namespace cpuprobe::decode {
 namespace {
 
 constexpr unsigned kInvariantTscBit = 8;  // leaf 0x80000007 EDX
+
+// Adds a warning the machine has not given yet: what every processor of a
+// dump lacks is said once.
+void warn(CpuInfo &info, const std::string &warning) {
+    if (std::find(info.warnings.begin(), info.warnings.end(), warning) == info.warnings.end()) {
+        info.warnings.push_back(warning);
+    }
+}
 
 // What the first logical processor read says of the processor as a whole.
 void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info) {
@@ -95,7 +104,10 @@ CpuInfo decode_machine(const std::vector<Listed> &listed) {
 
     // What each read logical processor says of itself, worked out once.
     std::vector<ProcessorReport> reports(listed.size());
-    for (std::size_t i : read) reports[i] = report_processor(*listed[i].cpu);
+    for (std::size_t i : read) {
+        reports[i] = report_processor(*listed[i].cpu);
+        for (const std::string &w : reports[i].warnings) warn(info, w);
+    }
     const Identity &first = reports[read.front()].identity;
     describe_processor(*listed[read.front()].cpu, first, info);
 

@@ -297,7 +297,7 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     out << "Invariant TSC:       " << (info.invariant_tsc ? "yes" : "no") << "\n";
     clock_text(out, info, clock);
     for (size_t i = 0; i < info.warnings.size(); ++i) {
-        out << (i ? kIndent : "Warnings:           ");
+        out << (i ? kIndent : "Warnings:            ");
         wrapped(out, words(visible_text(info.warnings[i])), " ", "  ");
     }
     return out.str();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "decode/identity/identity.h"
 #include "model/cpuid_view.h"
@@ -39,7 +41,8 @@ struct ProcessorTopology {
 };
 
 // On hybrid parts (Identity::hybrid) no core count follows from one core's
-// number of threads. Without leaf 1 nothing is known.
-ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id);
+// number of threads. Without leaf 1 nothing is known. What a dump left out
+// that the processor's leaves announce is added to `warnings`, a line each.
+ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, std::vector<std::string> &warnings);
 
 }  // namespace cpuprobe::decode
