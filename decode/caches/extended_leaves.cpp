@@ -1,5 +1,6 @@
 #include "decode/caches/extended_leaves.h"
 
+#include "decode/topology/processor_topology.h"
 #include "model/bits.h"
 
 namespace cpuprobe::decode {
@@ -127,16 +128,23 @@ std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identi
 
     // The L3 field is AMD's alone; from family 17h on it totals the package's
     // L3 copies, one per core complex, whose number this leaf does not give.
+    // Before, each node (die) has its own L3 and a package of several
+    // (Magny-Cours, the Opteron 6200/6300) gives their total, size and ways:
+    // one node's is the share of each (Linux, cacheinfo.c amd_cpuid4, halves
+    // both on these "DCM" parts).
     const unsigned l3_units = bits(l23.edx, 31, 18);
     const unsigned l3_code = bits(l23.edx, 15, 12);
     if (amd && l3_units != 0 && l3_code != 0) {
+        const bool zen = family >= 0x17 || id.vendor == Vendor::hygon;
+        const unsigned nodes = zen ? 1 : amd_nodes_per_package(cpu, id).value_or(1);
         Cache c;
         c.level = 3;
-        c.size_bytes = uint64_t(l3_units) * kL3Unit * 1024;
+        c.size_bytes = uint64_t(l3_units) * kL3Unit * 1024 / nodes;
         c.ways = ways_from_code(l3_code);
+        if (c.ways && *c.ways % nodes == 0) *c.ways /= nodes;
         if (const unsigned line = bits(l23.edx, 7, 0)) c.line_bytes = line;
-        CacheReport r = report(c, family >= 0x17 || id.vendor == Vendor::hygon ? Scope::unknown : Scope::node);
-        r.total_of_package = family >= 0x17 || id.vendor == Vendor::hygon;
+        CacheReport r = report(c, zen ? Scope::unknown : Scope::node);
+        r.total_of_package = zen;
         caches.push_back(r);
     }
     return caches;

@@ -33,7 +33,16 @@ std::vector<CacheReport> processor_caches(const CpuidView &cpu, const Identity &
         case Vendor::amd:
         case Vendor::hygon:
             if (bit(cpu.query(0x80000001u, 0).ecx, kTopologyExtensionsBit)) {
-                add_missing(caches, deterministic_caches(cpu, 0x8000001Du, true));
+                std::vector<CacheReport> listed = deterministic_caches(cpu, 0x8000001Du, true);
+                // Before Zen the L3 is the node's (BKDG #42301: Fn8000_001D_EAX_x3
+                // counts the node's cores), whose cores need not fill a
+                // power-of-two block of IDs: 6 of a 12-core Opteron 6300's.
+                for (CacheReport &r : listed) {
+                    if (r.cache.level == 3 && id.vendor == Vendor::amd && id.signature.family < 0x17) {
+                        r.sharing.scope = CacheSharing::Scope::node;
+                    }
+                }
+                add_missing(caches, listed);
             }
             add_missing(caches, extended_leaf_caches(cpu, id));
             break;

@@ -94,10 +94,13 @@ std::optional<CacheSharingCounter::Copy> CacheSharingCounter::copy_of(std::size_
             if (!t.cores_per_compute_unit || !t.smt_shift) return std::nullopt;
             return id_block(*t.smt_shift + ceil_log2(*t.cores_per_compute_unit));
         case Scope::node:
+            // A node's processors need not fill a power-of-two block of IDs
+            // (a 12-core Opteron's two nodes of 6 cores): each processor
+            // names its node.
             if (!t.nodes_per_package) return std::nullopt;
             if (*t.nodes_per_package == 1) return by_package;
-            if (!t.package_shift || *t.package_shift < ceil_log2(*t.nodes_per_package)) return std::nullopt;
-            return id_block(*t.package_shift - ceil_log2(*t.nodes_per_package));
+            if (!apic_ids_usable_ || !t.node_id) return std::nullopt;
+            return Copy{p.package, level, type, Copy::By::node, 0, *t.node_id};
         case Scope::unknown: break;
     }
     return std::nullopt;

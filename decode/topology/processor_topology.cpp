@@ -9,6 +9,7 @@ namespace {
 
 constexpr unsigned kHyperThreadingBit = 28;  // leaf 1 EDX: EBX[23:16] is valid
 constexpr unsigned kNodeIdMsrBit = 19;       // leaf 0x80000001 ECX: the node count is in an MSR
+constexpr unsigned kPackageG34 = 3;          // leaf 0x80000001 EBX[31:28] on family 10h: socket G34
 constexpr uint32_t kMaxLevels = 8;           // 0x1F defines at most six level types
 constexpr unsigned kSaturatedIds = 255;      // leaf 1 EBX[23:16] at its limit: more IDs than the field holds
 
@@ -181,6 +182,24 @@ void legacy_topology(const CpuidView &cpu, const Identity &id, ProcessorTopology
 
 }  // namespace
 
+std::optional<unsigned> amd_nodes_per_package(const CpuidView &cpu, const Identity &id) {
+    if (!amd_like(id.vendor)) return std::nullopt;
+    const Registers ext1 = cpu.query(0x80000001u, 0);
+    if (bit(ext1.ecx, kTopologyExtensionsBit) && cpu.max_extended_leaf() >= 0x8000001Eu) {
+        return bits(cpu.query(0x8000001Eu, 0).ecx, 10, 8) + 1;  // NodesPerProcessor, less one
+    }
+    if (id.vendor == Vendor::amd && id.signature.family == 0x10) {
+        // Magny-Cours (model 9, revision HY-D1; AMD #41322) is the one
+        // family 10h part of two dies: every socket G34 part (BKDG #31116,
+        // Fn8000_0001_EBX PkgType) is an Opteron 6100 of 8 or 12 cores. The
+        // NodeId bit says only that MSR C001_100C exists, which single-die
+        // parts (Callisto, Lisbon) have too.
+        return id.signature.model == 9 || bits(ext1.ebx, 31, 28) == kPackageG34 ? 2u : 1u;
+    }
+    if (!zen_or_later(id) && !bit(ext1.ecx, kNodeIdMsrBit)) return 1;  // one die: no node MSR
+    return std::nullopt;
+}
+
 ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, std::vector<std::string> &warnings) {
     const bool hybrid = id.hybrid;
     ProcessorTopology t;
@@ -234,8 +253,18 @@ ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, s
                 t.threads_per_core = 1;
             }
             t.nodes_per_package = bits(e.ecx, 10, 8) + 1;
-        } else if (!zen_or_later(id) && !bit(ext1_ecx, kNodeIdMsrBit)) {
-            t.nodes_per_package = 1;  // one die unless the node count lives in an MSR (Magny-Cours)
+            if (!zen_or_later(id)) t.node_id = bits(e.ecx, 7, 0);  // ECX[7:0]: NodeId
+        } else {
+            t.nodes_per_package = amd_nodes_per_package(cpu, id);
+            if (t.nodes_per_package.value_or(1) > 1 && t.package_shift && t.apic_id && !hybrid) {
+                // Family 10h: each node's cores take the package's IDs in a
+                // run, node 0 first (Linux's amd_fixup_dcm: a core below
+                // cores_per_node is node 0's; hwloc's Magny-Cours quirk).
+                const auto per_node = divide(t.logical_per_package, t.nodes_per_package);
+                if (per_node && *t.package_shift < 32) {
+                    t.node_id = (*t.apic_id & ((1u << *t.package_shift) - 1)) / *per_node;
+                }
+            }
         }
         if (!t.smt_shift && t.threads_per_core) t.smt_shift = ceil_log2(*t.threads_per_core);
         if (!t.cores_per_package && !hybrid) t.cores_per_package = divide(t.logical_per_package, t.threads_per_core);
