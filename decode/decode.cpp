@@ -1,8 +1,11 @@
 #include "decode/decode.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/clock/declared_rates.h"
@@ -51,11 +54,43 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
     info.bus_mhz = rates.bus_mhz;
 }
 
+// A core whose threads report different core types (a made-up or broken
+// dump: every hybrid part types its cores): it is counted under each type,
+// so the types' counts add up to more than the package's, and its caches
+// once. Said of the first such core.
+void warn_of_mixed_cores(const std::vector<Listed> &listed, const std::vector<std::size_t> &members,
+                         const std::vector<CoreTypeGroup> &kinds, const Placements &placement, CpuInfo &info) {
+    std::map<std::pair<unsigned, unsigned>, std::vector<std::string>> kinds_of_core;  // (package, core) -> names
+    for (const CoreTypeGroup &kind : kinds) {
+        for (std::size_t m : kind.members) {
+            const Placement &p = placement[members[m]];
+            auto &seen = kinds_of_core[{p.package, p.core}];
+            if (std::find(seen.begin(), seen.end(), kind.name) == seen.end()) seen.push_back(kind.name);
+        }
+    }
+    for (const auto &[core, seen] : kinds_of_core) {
+        if (seen.size() < 2) continue;
+        std::vector<unsigned> numbers;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (placement[i].package == core.first && placement[i].core == core.second)
+                numbers.push_back(listed[i].number);
+        }
+        std::string text = "processors";
+        for (std::size_t n = 0; n < numbers.size(); ++n) {
+            text += (n == 0 ? " " : n + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[n]);
+        }
+        text += " share a core but report different core types (";
+        for (std::size_t n = 0; n < seen.size(); ++n) text += (n ? ", " : "") + seen[n];
+        warn(info, text + "): the core is counted under each type, its caches once");
+        return;
+    }
+}
+
 // Hybrid parts: the caches of each core type, and the package's caches with
 // one entry for a cache several core types share (the same copies). Counts
 // per type where every processor's kind and place are known, in the first
 // package. Returns the first logical processor of each core type.
-std::vector<std::size_t> describe_core_types(const std::vector<std::size_t> &members,
+std::vector<std::size_t> describe_core_types(const std::vector<Listed> &listed, const std::vector<std::size_t> &members,
                                              const std::vector<ProcessorReport> &reports, const Layout &layout,
                                              bool every_kind_known, const CacheSharingCounter &counter, CpuInfo &info) {
     std::vector<ProcessorReport> member_reports;
@@ -63,7 +98,9 @@ std::vector<std::size_t> describe_core_types(const std::vector<std::size_t> &mem
     const bool counted = every_kind_known && layout.placement;
     std::vector<std::size_t> firsts;
     std::vector<std::vector<std::size_t>> groups;
-    for (const CoreTypeGroup &g : group_core_types(member_reports)) {
+    const std::vector<CoreTypeGroup> kinds = group_core_types(member_reports);
+    if (counted) warn_of_mixed_cores(listed, members, kinds, *layout.placement, info);
+    for (const CoreTypeGroup &g : kinds) {
         std::vector<std::size_t> group;
         for (std::size_t k : g.members) group.push_back(members[k]);
         CoreType type;
@@ -133,7 +170,7 @@ CpuInfo decode_machine(const std::vector<Listed> &listed) {
     const CacheSharingCounter counter(reports, sharing, layout.apic_ids_usable);
     std::vector<const Identity *> type_firsts;  // the first read processor of each core type
     if (first.hybrid) {
-        for (std::size_t i : describe_core_types(members, reports, layout, every_kind_known, counter, info)) {
+        for (std::size_t i : describe_core_types(listed, members, reports, layout, every_kind_known, counter, info)) {
             type_firsts.push_back(&reports[*speaker[i]].identity);
         }
     } else {

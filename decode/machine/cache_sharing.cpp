@@ -192,20 +192,39 @@ Cache CacheSharingCounter::counted(const Kind &kind) const {
 }
 
 std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std::size_t>> &groups) const {
+    // Kinds of one shape that several groups see through some of the same
+    // copies are one cache: the L3 every core type shares, or the L1 of a
+    // core whose threads report different core types. Each copy counts once.
+    const auto overlaps = [](const Kind &a, const Kind &b) {
+        if (!a.every_copy_known || !b.every_copy_known || a.copies.empty() || b.copies.empty()) return false;
+        if (!same_shape(a.shape, b.shape)) return false;
+        return std::any_of(a.copies.begin(), a.copies.end(), [&](const Copy &c) { return b.copies.count(c) != 0; });
+    };
     std::vector<Kind> listed;
-    std::vector<Cache> out;
     for (const auto &members : groups) {
         for (Kind &kind : kinds(members)) {
-            const bool known_copies = kind.every_copy_known && !kind.copies.empty();
-            const bool seen =
-                known_copies && std::any_of(listed.begin(), listed.end(), [&](const Kind &other) {
-                    return other.every_copy_known && other.copies == kind.copies && same_shape(other.shape, kind.shape);
-                });
-            if (seen) continue;
-            out.push_back(counted(kind));
-            listed.push_back(std::move(kind));
+            auto into =
+                std::find_if(listed.begin(), listed.end(), [&](const Kind &other) { return overlaps(other, kind); });
+            if (into == listed.end()) {
+                listed.push_back(std::move(kind));
+                continue;
+            }
+            into->copies.insert(kind.copies.begin(), kind.copies.end());
+            into->total_of_package |= kind.total_of_package;
+            // The union may now meet a kind listed after it.
+            for (auto later = into + 1; later != listed.end();) {
+                if (!overlaps(*into, *later)) {
+                    ++later;
+                    continue;
+                }
+                into->copies.insert(later->copies.begin(), later->copies.end());
+                into->total_of_package |= later->total_of_package;
+                later = listed.erase(later);
+            }
         }
     }
+    std::vector<Cache> out;
+    for (const Kind &kind : listed) out.push_back(counted(kind));
     std::stable_sort(out.begin(), out.end(), level_then_type);
     return out;
 }

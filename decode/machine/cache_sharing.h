@@ -27,7 +27,8 @@ public:
     // processors), sorted by level and type: one entry per kind of cache
     // each group sees, sharers counted over every processor of the machine,
     // copies in the first package. A kind that several groups see through
-    // the same copies (the L3 of a hybrid part's core types) is listed once.
+    // some of the same copies (the L3 of a hybrid part's core types) is
+    // listed once, each copy counted once.
     std::vector<Cache> caches(const std::vector<std::vector<std::size_t>> &groups) const;
 
 private:
