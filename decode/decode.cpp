@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,7 @@ CpuInfo decode_machine(const std::vector<Listed> &listed) {
     describe_processor(*listed[read.front()].cpu, first, info);
 
     const Layout layout = machine_layout(listed, reports, read.front());
+    if (layout.warning) warn(info, *layout.warning);
     info.topology_basis = layout.counts.basis;
     info.packages = layout.counts.packages;
     info.cores = layout.counts.cores;
@@ -184,12 +186,24 @@ CpuInfo decode_machine(const std::vector<Listed> &listed) {
 
 CpuInfo decode(const CpuidSource &source) {
     const CpuidView view(source);
-    return decode_machine({{&view, 0, std::nullopt}});
+    Listed only;
+    only.cpu = &view;
+    return decode_machine({only});
 }
 
 CpuInfo decode(const Machine &machine) {
     std::vector<std::unique_ptr<CpuidView>> views;
     std::vector<Listed> listed;
+    // Each set of answers with the first processor that gave it.
+    const auto by_answers = [](const RecordedCpuid *a, const RecordedCpuid *b) {
+        const auto tied = [](const std::pair<const RecordedCpuid::Key, Registers> &e) {
+            return std::tie(e.first, e.second.eax, e.second.ebx, e.second.ecx, e.second.edx);
+        };
+        return std::lexicographical_compare(a->answers().begin(), a->answers().end(), b->answers().begin(),
+                                            b->answers().end(),
+                                            [&](const auto &x, const auto &y) { return tied(x) < tied(y); });
+    };
+    std::map<const RecordedCpuid *, std::size_t, decltype(by_answers)> first_with(by_answers);
     for (const LogicalProcessor &p : machine.processors) {
         Listed l;
         l.number = p.number;
@@ -197,6 +211,8 @@ CpuInfo decode(const Machine &machine) {
         if (!p.cpuid.empty()) {
             views.push_back(std::make_unique<CpuidView>(p.cpuid));
             l.cpu = views.back().get();
+            const auto seen = first_with.emplace(&p.cpuid, listed.size());
+            if (!seen.second) l.repeats = seen.first->second;
         }
         listed.push_back(l);
     }
