@@ -44,8 +44,14 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
     }
     info.hypervisor_present = hypervisor_present(cpu);
     info.hypervisor = hypervisor_name(cpu);
+    if (info.hypervisor_present && !cpu.holds(0x40000000u, 0)) {
+        info.hypervisor_leaf_missing = true;
+        warn(info, "leaf 0x40000000 is not in the dump: the hypervisor's name and leaves are unknown");
+    }
     info.brand = brand_string(cpu);
-    info.features = decode_features(cpu, id);
+    std::vector<std::string> unknown;
+    info.features = decode_features(cpu, id, unknown);
+    for (const std::string &w : unknown) warn(info, w);
     info.invariant_tsc = invariant_tsc_defined(id.vendor) && bit(cpu.query(0x80000007u, 0).edx, kInvariantTscBit);
     const DeclaredRates rates = declared_rates(cpu, id);
     info.tsc_nominal_mhz = rates.tsc_nominal_mhz;

@@ -13,6 +13,13 @@ cpuprobe::Machine machine_of(unsigned processors, const std::function<std::vecto
         cpuprobe::LogicalProcessor p;
         p.number = i;
         for (const Answer &a : answers(i)) p.cpuid.set(a.leaf, a.subleaf, a.r);
+        for (const uint32_t first : {0u, 0x80000000u}) {
+            if (!p.cpuid.has(first, 0)) continue;
+            const uint32_t max = p.cpuid.query(first, 0).eax;
+            for (uint32_t leaf = first + 1; leaf <= max && leaf - first < 0x100; ++leaf) {
+                if (!p.cpuid.has(leaf, 0)) p.cpuid.set(leaf, 0, {});
+            }
+        }
         machine.processors.push_back(p);
     }
     return machine;

@@ -15,7 +15,9 @@
 namespace cpuprobe_test {
 
 // One section per processor, numbered from 0; `answers(i)` gives the i-th
-// one's answers.
+// one's answers. Leaves they leave out up to their basic and extended
+// maximum are given as zeros, as a processor answers leaves it does not
+// use, so that only the subleaves a case leaves out are missing.
 cpuprobe::Machine machine_of(unsigned processors, const std::function<std::vector<Answer>(unsigned)> &answers);
 
 // A machine decoded as cpureport decodes a dump.
