@@ -48,7 +48,15 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
         info.hypervisor_leaf_missing = true;
         warn(info, "leaf 0x40000000 is not in the dump: the hypervisor's name and leaves are unknown");
     }
+    if (cpu.max_leaf() >= 1 && !has_leaf1(cpu)) {
+        warn(info,
+             "leaf 0x1 is not in the dump: the family, model and stepping, the topology and its flags are unknown");
+    }
     info.brand = brand_string(cpu);
+    if (cpu.readable_max(LeafRange::extended) >= 0x80000004u &&
+        !(cpu.holds(0x80000002u, 0) && cpu.holds(0x80000003u, 0) && cpu.holds(0x80000004u, 0))) {
+        warn(info, "leaves 0x80000002-0x80000004 are not all in the dump: the brand is unknown");
+    }
     std::vector<std::string> unknown;
     info.features = decode_features(cpu, id, unknown);
     for (const std::string &w : unknown) warn(info, w);

@@ -98,7 +98,8 @@ std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &i
     for (const FeatureBit *row = table.rows; row != table.rows + table.count; ++row) {
         if (!(row->vendors & vendor)) continue;
         if (skip_ecx && row->reg == Reg::ecx && (row->leaf == 1 || row->leaf == 0x80000001u)) continue;
-        if (!cpu.holds(row->leaf, row->subleaf) && answered(cpu, row->leaf, row->subleaf)) {
+        // Leaf 1 missing leaves more than flags unknown: the decoder says so (decode.cpp).
+        if (row->leaf != 1 && !cpu.holds(row->leaf, row->subleaf) && answered(cpu, row->leaf, row->subleaf)) {
             const RecordedCpuid::Key key{row->leaf, row->subleaf};
             auto entry = std::find_if(unknown.begin(), unknown.end(), [&](const auto &u) { return u.first == key; });
             if (entry == unknown.end()) entry = unknown.insert(unknown.end(), {key, {}});

@@ -13,7 +13,8 @@ namespace cpuprobe::decode {
 // Sorted names of the flags the processor sets, each read only from a leaf
 // its vendor defines (the extended leaves carry junk on some processors) and
 // from a subleaf its leaf announces. A leaf or subleaf the processor answers
-// that a dump lacks adds a warning naming the flags left unknown.
+// that a dump lacks (leaf 1 aside) adds a warning naming the flags left
+// unknown.
 std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &id, std::vector<std::string> &warnings);
 
 // Whether the vendor defines 0x80000007 EDX bit 8, the invariant TSC.

@@ -86,8 +86,8 @@ TEST(MissingLeaves, ALeafWithinTheMaximumThatADumpLacks) {
 
     cpu = processor({amd(1), {1, 0, {0x00a20f12, 0, 0, 0x178bfbff}}, extended(0x8000001Fu)});
     const cpuprobe::CpuInfo info = cpuprobe::decode::decode(cpu);
-    ASSERT_FALSE(info.warnings.empty());
-    EXPECT_EQ(info.warnings.front().rfind("leaf 0x80000001 is not in the dump: syscall, ", 0), 0u)
+    EXPECT_NE(warning_with(info, {"leaf 0x80000001 is not in the dump: syscall, "}), "") << all_warnings(info);
+    EXPECT_NE(warning_with(info, {"leaves 0x80000002-0x80000004 are not all in the dump: the brand is unknown"}), "")
         << all_warnings(info);
     EXPECT_NE(
         warning_with(
