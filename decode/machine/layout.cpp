@@ -117,7 +117,7 @@ Layout machine_layout(const std::vector<Listed> &listed, const std::vector<Proce
         for (const Listed &l : listed) read += l.cpu != nullptr;
         layout.warning = "the dump holds " + std::to_string(read) + " of the " + std::to_string(listed.size()) +
                          " processors its machine listed: " + fallback(layout.counts);
-    } else if (all_read && listed.size() > 1) {
+    } else if (listed.size() > 1) {
         if (const auto why = repeated_ids(listed, reports)) layout.warning = *why + "; " + fallback(layout.counts);
     }
     return layout;

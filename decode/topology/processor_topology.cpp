@@ -95,10 +95,11 @@ Extended extended_topology(const CpuidView &cpu, ProcessorTopology &t, bool hybr
     const bool has_b = cpu.max_leaf() >= 0xB && cpu.query(0xB, 0).ebx != 0;
     if (!has_1f && !has_b) return {};
     const Levels leaf_b = has_b ? read_levels(cpu, 0xB) : Levels{};
+    // Leaf 0xB's list where it is whole: what a cut 0x1F list falls back to.
+    const Levels *whole_b = leaf_b.possible && leaf_b.count != 0 && !cut_short(leaf_b, nullptr) ? &leaf_b : nullptr;
     uint32_t leaf = has_1f ? 0x1F : 0xB;
     Levels l = has_1f ? read_levels(cpu, 0x1F) : leaf_b;
-    if (leaf == 0x1F && l.possible && cut_short(l, has_b && leaf_b.possible ? &leaf_b : nullptr) && has_b &&
-        leaf_b.possible && !cut_short(leaf_b, nullptr)) {
+    if (leaf == 0x1F && l.possible && whole_b && cut_short(l, whole_b)) {
         warnings.push_back(stop_text(0x1F, l) + ", below leaf 0xb's package: the levels are leaf 0xb's");
         leaf = 0xB;
         l = leaf_b;
@@ -109,7 +110,7 @@ Extended extended_topology(const CpuidView &cpu, ProcessorTopology &t, bool hybr
     found.apic_id = cpu.query(leaf, 0).edx;  // the full x2APIC ID
     found.smt_shift = l.smt_shift;
     found.threads_per_core = l.threads_per_core;
-    if (cut_short(l, leaf == 0x1F && has_b && leaf_b.possible ? &leaf_b : nullptr)) {
+    if (cut_short(l, leaf == 0x1F ? whole_b : nullptr)) {
         t = found;
         return {Extended::cut, stop_text(leaf, l)};
     }
