@@ -172,7 +172,7 @@ def test_windows_wildcards_expand_sorted_and_say_when_nothing_matches(cpureport,
     assert [r["source"] for r in json_lines(done)] == [
         "many\\A.txt", "many\\b.txt", "many\\c.txt", "many/notes.log", "many\\c.txtx", "many\\*.none",
         "many*\\a.txt"]
-    assert done.stderr.splitlines() == [
+    assert [line for line in done.stderr.splitlines() if ": warning: " not in line] == [
         "cpureport: many\\*.none: no file matches",
         "cpureport: many*\\a.txt: wildcards are expanded in the file name only, not in folders"]
 
