@@ -41,20 +41,38 @@ public:
                 return refuse(input.path, fault.line, fault.message);
             }
         }  // the text is let go before the reports are made
+        // Each machine decoded once, before anything is said of the file:
+        // what the decoder could not tell is a warning like the reader's.
+        std::vector<cpuprobe::CpuInfo> infos;
+        if (options_.output != Output::raw) {
+            for (const DumpedMachine &machine : file.machines)
+                infos.push_back(cpuprobe::decode::decode(machine.machine));
+        }
         if (options_.strict) {
-            for (const DumpedMachine &machine : file.machines) {
+            for (std::size_t m = 0; m < file.machines.size(); ++m) {
+                const DumpedMachine &machine = file.machines[m];
                 if (!machine.warnings.empty()) {
                     return refuse(input.path, machine.warnings.front().line, machine.warnings.front().message);
                 }
+                if (m < infos.size() && !infos[m].warnings.empty())
+                    return refuse(input.path, 0, infos[m].warnings.front());
             }
         }
-        for (const DumpedMachine &machine : file.machines) {
-            for (const auto &warning : machine.warnings) {
+        for (std::size_t m = 0; m < file.machines.size(); ++m) {
+            for (const auto &warning : file.machines[m].warnings) {
                 complain(where(input.path, warning.line) + " warning: " + warning.message);
             }
+            if (m < infos.size()) {
+                for (const std::string &warning : infos[m].warnings) {
+                    complain(where(input.path, 0) + " warning: " + warning);
+                }
+            }
         }
-        for (const DumpedMachine &machine : file.machines) {
-            if (!write_output(render(input.path, machine, file.machines.size()))) return Outcome::cannot_write;
+        for (std::size_t m = 0; m < file.machines.size(); ++m) {
+            const cpuprobe::CpuInfo *info = m < infos.size() ? &infos[m] : nullptr;
+            if (!write_output(render(input.path, file.machines[m], info, file.machines.size()))) {
+                return Outcome::cannot_write;
+            }
         }
         return Outcome::reported;
     }
@@ -68,7 +86,9 @@ private:
         return write_output(record) ? Outcome::refused : Outcome::cannot_write;
     }
 
-    std::string render(const std::string &path, const DumpedMachine &machine, std::size_t machines) {
+    // `info`: the machine decoded; null for --raw, which prints the answers as read.
+    std::string render(const std::string &path, const DumpedMachine &machine, const cpuprobe::CpuInfo *info,
+                       std::size_t machines) {
         if (options_.output == Output::raw) {
             // Machine lines wherever the output holds several machines, so
             // that it reads back as the same machines.
@@ -84,15 +104,14 @@ private:
             return separator +
                    cpuprobe::report::leaves_text(source, cpuprobe::decode::decode_leaf_fields(machine.machine));
         }
-        const cpuprobe::CpuInfo info = cpuprobe::decode::decode(machine.machine);
         if (options_.output == Output::json) {
             std::vector<std::string> warnings;
             for (const auto &w : machine.warnings) warnings.push_back(cpuprobe::report::located(w.line, w.message));
-            return cpuprobe::report::json_report(source, info, {}, warnings);
+            return cpuprobe::report::json_report(source, *info, {}, warnings);
         }
         const std::string separator = reported_any_ ? "\n" : "";
         reported_any_ = true;
-        return separator + cpuprobe::report::text_report(source, info, {});
+        return separator + cpuprobe::report::text_report(source, *info, {});
     }
 
     const Options &options_;

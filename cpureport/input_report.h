@@ -3,8 +3,10 @@
 // ("cpureport: FILE:LINE: reason") and, with --json, one line on stdout
 // ({"source": ..., "error": ...}), so a pipeline sees every file; what a
 // file that reads could not use gets "cpureport: FILE:LINE: warning: reason"
-// each and the "warnings" list of its JSON object. --strict refuses a file
-// with its first warning instead.
+// each and the "warnings" list of its JSON object, and so does what decoding
+// it could not tell ("cpureport: FILE: warning: reason", after the reader's;
+// --raw decodes nothing). --strict refuses a file with its first warning
+// instead.
 #pragma once
 
 #include <vector>

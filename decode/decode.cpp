@@ -1,7 +1,12 @@
 #include "decode/decode.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "decode/clock/declared_rates.h"
@@ -19,6 +24,14 @@ namespace {
 
 constexpr unsigned kInvariantTscBit = 8;  // leaf 0x80000007 EDX
 
+// Adds a warning the machine has not given yet: what every processor of a
+// dump lacks is said once.
+void warn(CpuInfo &info, const std::string &warning) {
+    if (std::find(info.warnings.begin(), info.warnings.end(), warning) == info.warnings.end()) {
+        info.warnings.push_back(warning);
+    }
+}
+
 // What the first logical processor read says of the processor as a whole.
 void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info) {
     info.vendor_id = id.vendor_id;
@@ -32,8 +45,22 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
     }
     info.hypervisor_present = hypervisor_present(cpu);
     info.hypervisor = hypervisor_name(cpu);
+    if (info.hypervisor_present && !cpu.holds(0x40000000u, 0)) {
+        info.hypervisor_leaf_missing = true;
+        warn(info, "leaf 0x40000000 is not in the dump: the hypervisor's name and leaves are unknown");
+    }
+    if (cpu.max_leaf() >= 1 && !has_leaf1(cpu)) {
+        warn(info,
+             "leaf 0x1 is not in the dump: the family, model and stepping, the topology and its flags are unknown");
+    }
     info.brand = brand_string(cpu);
-    info.features = decode_features(cpu, id);
+    if (cpu.readable_max(LeafRange::extended) >= 0x80000004u &&
+        !(cpu.holds(0x80000002u, 0) && cpu.holds(0x80000003u, 0) && cpu.holds(0x80000004u, 0))) {
+        warn(info, "leaves 0x80000002-0x80000004 are not all in the dump: the brand is unknown");
+    }
+    std::vector<std::string> unknown;
+    info.features = decode_features(cpu, id, unknown);
+    for (const std::string &w : unknown) warn(info, w);
     info.invariant_tsc = invariant_tsc_defined(id.vendor) && bit(cpu.query(0x80000007u, 0).edx, kInvariantTscBit);
     const DeclaredRates rates = declared_rates(cpu, id);
     info.tsc_nominal_mhz = rates.tsc_nominal_mhz;
@@ -44,11 +71,43 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
     info.details = decode_details(cpu, id);
 }
 
+// A core whose threads report different core types (a made-up or broken
+// dump: every hybrid part types its cores): it is counted under each type,
+// so the types' counts add up to more than the package's, and its caches
+// once. Said of the first such core.
+void warn_of_mixed_cores(const std::vector<Listed> &listed, const std::vector<std::size_t> &members,
+                         const std::vector<CoreTypeGroup> &kinds, const Placements &placement, CpuInfo &info) {
+    std::map<std::pair<unsigned, unsigned>, std::vector<std::string>> kinds_of_core;  // (package, core) -> names
+    for (const CoreTypeGroup &kind : kinds) {
+        for (std::size_t m : kind.members) {
+            const Placement &p = placement[members[m]];
+            auto &seen = kinds_of_core[{p.package, p.core}];
+            if (std::find(seen.begin(), seen.end(), kind.name) == seen.end()) seen.push_back(kind.name);
+        }
+    }
+    for (const auto &[core, seen] : kinds_of_core) {
+        if (seen.size() < 2) continue;
+        std::vector<unsigned> numbers;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (placement[i].package == core.first && placement[i].core == core.second)
+                numbers.push_back(listed[i].number);
+        }
+        std::string text = "processors";
+        for (std::size_t n = 0; n < numbers.size(); ++n) {
+            text += (n == 0 ? " " : n + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[n]);
+        }
+        text += " share a core but report different core types (";
+        for (std::size_t n = 0; n < seen.size(); ++n) text += (n ? ", " : "") + seen[n];
+        warn(info, text + "): the core is counted under each type, its caches once");
+        return;
+    }
+}
+
 // Hybrid parts: the caches of each core type, and the package's caches with
 // one entry for a cache several core types share (the same copies). Counts
 // per type where every processor's kind and place are known, in the first
 // package. Returns the first logical processor of each core type.
-std::vector<std::size_t> describe_core_types(const std::vector<std::size_t> &members,
+std::vector<std::size_t> describe_core_types(const std::vector<Listed> &listed, const std::vector<std::size_t> &members,
                                              const std::vector<ProcessorReport> &reports, const Layout &layout,
                                              bool every_kind_known, const CacheSharingCounter &counter, CpuInfo &info) {
     std::vector<ProcessorReport> member_reports;
@@ -56,7 +115,9 @@ std::vector<std::size_t> describe_core_types(const std::vector<std::size_t> &mem
     const bool counted = every_kind_known && layout.placement;
     std::vector<std::size_t> firsts;
     std::vector<std::vector<std::size_t>> groups;
-    for (const CoreTypeGroup &g : group_core_types(member_reports)) {
+    const std::vector<CoreTypeGroup> kinds = group_core_types(member_reports);
+    if (counted) warn_of_mixed_cores(listed, members, kinds, *layout.placement, info);
+    for (const CoreTypeGroup &g : kinds) {
         std::vector<std::size_t> group;
         for (std::size_t k : g.members) group.push_back(members[k]);
         CoreType type;
@@ -97,11 +158,15 @@ CpuInfo decode_machine(const std::vector<Listed> &listed) {
 
     // What each read logical processor says of itself, worked out once.
     std::vector<ProcessorReport> reports(listed.size());
-    for (std::size_t i : read) reports[i] = report_processor(*listed[i].cpu);
+    for (std::size_t i : read) {
+        reports[i] = report_processor(*listed[i].cpu);
+        for (const std::string &w : reports[i].warnings) warn(info, w);
+    }
     const Identity &first = reports[read.front()].identity;
     describe_processor(*listed[read.front()].cpu, first, info);
 
     const Layout layout = machine_layout(listed, reports, read.front());
+    if (layout.warning) warn(info, *layout.warning);
     info.topology_basis = layout.counts.basis;
     info.packages = layout.counts.packages;
     info.cores = layout.counts.cores;
@@ -123,7 +188,7 @@ CpuInfo decode_machine(const std::vector<Listed> &listed) {
     const CacheSharingCounter counter(reports, sharing, layout.apic_ids_usable);
     std::vector<const Identity *> type_firsts;  // the first read processor of each core type
     if (first.hybrid) {
-        for (std::size_t i : describe_core_types(members, reports, layout, every_kind_known, counter, info)) {
+        for (std::size_t i : describe_core_types(listed, members, reports, layout, every_kind_known, counter, info)) {
             type_firsts.push_back(&reports[*speaker[i]].identity);
         }
     } else {
@@ -137,12 +202,24 @@ CpuInfo decode_machine(const std::vector<Listed> &listed) {
 
 CpuInfo decode(const CpuidSource &source) {
     const CpuidView view(source);
-    return decode_machine({{&view, 0, std::nullopt}});
+    Listed only;
+    only.cpu = &view;
+    return decode_machine({only});
 }
 
 CpuInfo decode(const Machine &machine) {
     std::vector<std::unique_ptr<CpuidView>> views;
     std::vector<Listed> listed;
+    // Each set of answers with the first processor that gave it.
+    const auto by_answers = [](const RecordedCpuid *a, const RecordedCpuid *b) {
+        const auto tied = [](const std::pair<const RecordedCpuid::Key, Registers> &e) {
+            return std::tie(e.first, e.second.eax, e.second.ebx, e.second.ecx, e.second.edx);
+        };
+        return std::lexicographical_compare(a->answers().begin(), a->answers().end(), b->answers().begin(),
+                                            b->answers().end(),
+                                            [&](const auto &x, const auto &y) { return tied(x) < tied(y); });
+    };
+    std::map<const RecordedCpuid *, std::size_t, decltype(by_answers)> first_with(by_answers);
     for (const LogicalProcessor &p : machine.processors) {
         Listed l;
         l.number = p.number;
@@ -150,6 +227,8 @@ CpuInfo decode(const Machine &machine) {
         if (!p.cpuid.empty()) {
             views.push_back(std::make_unique<CpuidView>(p.cpuid));
             l.cpu = views.back().get();
+            const auto seen = first_with.emplace(&p.cpuid, listed.size());
+            if (!seen.second) l.repeats = seen.first->second;
         }
         listed.push_back(l);
     }

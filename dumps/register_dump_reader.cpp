@@ -1,5 +1,6 @@
 #include "dumps/register_dump_reader.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -101,6 +102,26 @@ bool processor_header(std::string_view line, std::optional<uint32_t> &number) {
     return group_affinity(line, number);
 }
 
+// "CPU   3: APICID    6 / Package 0 / Core   3 / Thread 0: Valid": one
+// line of the "All CPUs" block in which AIDA64 lists every logical
+// processor the operating system gave it, read or not.
+bool listed_cpu(std::string_view line, uint32_t &number, Placement &placement) {
+    LineCursor cursor(line);
+    uint32_t apic_id = 0, package = 0, core = 0, thread = 0;
+    const auto field = [&](std::string_view name, uint32_t &value) {
+        cursor.skip_blanks();
+        if (!cursor.literal(name)) return false;
+        cursor.skip_blanks();
+        return cursor.decimal(value);
+    };
+    if (!field("CPU", number) || !cursor.literal(":") || !field("APICID", apic_id) || !field("/ Package", package) ||
+        !field("/ Core", core) || !field("/ Thread", thread) || !cursor.literal(":")) {
+        return false;
+    }
+    placement = {0, package, core};
+    return true;
+}
+
 struct Answer {
     uint32_t leaf;
     std::optional<uint32_t> subleaf;
@@ -141,6 +162,7 @@ public:
         }
         const uint32_t number = header_number_ ? *header_number_ : next_number_;
         next_number_ = number + 1;
+        numbers_.push_back(number);
         if (!sections_.open(number, header_line_ ? header_line_ : answers_.front().line, error)) return false;
         assign_subleaves();
         for (const Answer &a : answers_) {
@@ -152,6 +174,8 @@ public:
         has_other_than_leaf0_ = false;
         return true;
     }
+
+    bool has(uint32_t number) const { return std::find(numbers_.begin(), numbers_.end(), number) != numbers_.end(); }
 
 private:
     // Each leaf's answers in order: those without a subleaf get the one
@@ -210,6 +234,13 @@ private:
     unsigned header_line_ = 0;
     uint32_t next_number_ = 0;
     bool has_other_than_leaf0_ = false;
+    std::vector<uint32_t> numbers_;  // of every section handed on
+};
+
+struct ListedCpu {
+    uint32_t number;
+    Placement placement;
+    unsigned line;
 };
 
 const std::string kExpected = " (expected \"CPUID LEAF: EAX-EBX-ECX-EDX [SL SUB]\")";
@@ -220,6 +251,7 @@ bool read_register_dump(std::string_view text, DumpSections &sections, DumpProbl
     sections.warn_about_empty_sections(false);
     DumpLines lines(text);
     Section section(sections);
+    std::vector<ListedCpu> listed;
     for (std::string_view line; lines.next(line);) {
         const unsigned at = lines.number();
         RegisterLine parsed;
@@ -237,8 +269,17 @@ bool read_register_dump(std::string_view text, DumpSections &sections, DumpProbl
         }
         std::optional<uint32_t> number;
         if (processor_header(line, number) && !section.header(number, at, error)) return false;
+        ListedCpu cpu{0, {}, at};
+        if (listed_cpu(line, cpu.number, cpu.placement)) listed.push_back(cpu);
     }
-    return section.end(error);
+    if (!section.end(error)) return false;
+    // Processors the operating system listed that the dump holds no answers
+    // of: the machine had them, the tool did not read them.
+    for (const ListedCpu &cpu : listed) {
+        if (section.has(cpu.number)) continue;
+        if (!sections.open(cpu.number, cpu.line, error, cpu.placement)) return false;
+    }
+    return true;
 }
 
 }  // namespace cpuprobe::dumps

@@ -16,7 +16,10 @@
 // and so does a leaf-0 answer after other answers, which is how dumps that
 // separate processors by blank lines only, or not at all, are read. Headers
 // with no answer between them name the same processor; a header with none
-// under it is passed over.
+// under it is passed over. AIDA64's list of every processor the operating
+// system gave it ("CPU 3: APICID 6 / Package 0 / Core 3 / Thread 0: Valid",
+// under "------[ All CPUs ]------") adds those the dump holds no answers
+// of, as processors listed but not read, placed as the list places them.
 //
 // Answers without a subleaf: the first of a leaf in a section is subleaf 0.
 // A leaf's further answers list its subleaves in the order its rule

@@ -22,8 +22,8 @@ namespace cpuprobe {
 struct CoreType {
     // From Intel's leaf 0x1A or AMD's 0x80000026: "performance" (Intel Core,
     // AMD's type 0), "efficiency" (Intel Atom, AMD's type 1), "low-power
-    // efficiency" (efficiency cores that, unlike the package's other cores of
-    // that type, have no share in its last-level cache), or "type 0xNN" /
+    // efficiency" (efficiency cores that, unlike the package's other cores,
+    // have no share in its last-level cache), or "type 0xNN" /
     // "AMD type N" for a core type this library does not know.
     std::string type;
     std::optional<unsigned> cores;                // of this type, in one package
@@ -49,6 +49,9 @@ struct CpuInfo {
     // bit is clear or the leaf gives no text.
     bool hypervisor_present = false;
     std::optional<std::string> hypervisor;
+    // The bit is set but a dump lacks leaf 0x40000000: the name is unknown,
+    // not absent.
+    bool hypervisor_leaf_missing = false;
     uint32_t max_leaf = 0;
     uint32_t max_extended_leaf = 0;  // 0 when the processor has no extended leaves
 
@@ -88,6 +91,12 @@ struct CpuInfo {
     // security, RDT, trace, MWAIT and power, from the first logical
     // processor read (model/cpu_details.h).
     CpuDetails details;
+
+    // What decoding had to leave out or take with a guess, one line each and
+    // each said once per machine: a dump that lacks an answer its processor
+    // announces, counts that fell back to what one processor declares, and
+    // why. Empty when the answers told everything above.
+    std::vector<std::string> warnings;
 };
 
 }  // namespace cpuprobe

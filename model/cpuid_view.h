@@ -38,6 +38,7 @@ public:
     // maximum. A range's first leaf is always answered as the processor gave it.
     Registers query(uint32_t leaf, uint32_t subleaf = 0) const override;
     bool holds(uint32_t leaf) const override { return source_.holds(leaf); }
+    bool holds(uint32_t leaf, uint32_t subleaf) const override { return source_.holds(leaf, subleaf); }
 
     // The highest leaf of a range as the processor reports it (0 when the
     // range is absent), and the highest one the view will read.

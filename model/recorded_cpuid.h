@@ -17,6 +17,7 @@ public:
 
     Registers query(uint32_t leaf, uint32_t subleaf) const override;
     bool holds(uint32_t leaf) const override;
+    bool holds(uint32_t leaf, uint32_t subleaf) const override { return has(leaf, subleaf); }
     void set(uint32_t leaf, uint32_t subleaf, const Registers &r) { answers_[{leaf, subleaf}] = r; }
     bool has(uint32_t leaf, uint32_t subleaf) const { return answers_.count({leaf, subleaf}) != 0; }
     const std::map<Key, Registers> &answers() const { return answers_; }

@@ -21,6 +21,11 @@ public:
     // every leaf; a dump may lack one its maximum leaf promises, and then
     // what that leaf says is unknown rather than zeros. Executes no CPUID.
     virtual bool holds(uint32_t /*leaf*/) const { return true; }
+    // Whether the source holds the answer for this subleaf of `leaf`: a dump
+    // may stop a list of subleaves short, and tools never write a list's
+    // closing subleaf (the one of type 0), so that one the source lacks is
+    // unknown, not the list's end. Executes no CPUID.
+    virtual bool holds(uint32_t /*leaf*/, uint32_t /*subleaf*/) const { return true; }
 };
 
 }  // namespace cpuprobe

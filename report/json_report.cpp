@@ -99,8 +99,11 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
                         const std::vector<std::string> &warnings) {
     std::ostringstream j;
     j << "{\"source\": " << json_string(source);
+    // The dump's own first, then what decoding could not tell.
+    std::vector<std::string> all = warnings;
+    all.insert(all.end(), info.warnings.begin(), info.warnings.end());
     j << ", \"warnings\": [";
-    for (size_t i = 0; i < warnings.size(); ++i) j << (i ? ", " : "") << json_string(warnings[i]);
+    for (size_t i = 0; i < all.size(); ++i) j << (i ? ", " : "") << json_string(all[i]);
     j << "]";
     j << ", \"vendor\": " << json_string(info.vendor);
     j << ", \"vendor_id\": " << json_string(info.vendor_id);

@@ -11,9 +11,12 @@
 namespace cpuprobe::report {
 
 // `source` names where the answers came from: "live" or the dump's path.
+// The decoder's warnings close it, each wrapped within the report's width.
 std::string text_report(const std::string &source, const CpuInfo &info, const Measurement &clock);
 // One line of JSON: a JSON Lines record. `warnings` ("LINE: reason", see
-// located()) are what reading a dump could not use; the live report has none.
+// located()) are what reading a dump could not use (the live report has
+// none); the record's "warnings" are they, then the decoder's
+// (CpuInfo::warnings).
 std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock,
                         const std::vector<std::string> &warnings = {});
 

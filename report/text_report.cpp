@@ -76,6 +76,14 @@ std::vector<std::string> number_ranges(std::vector<unsigned> numbers) {
     return items;
 }
 
+// A sentence's words, for wrapping.
+std::vector<std::string> words(const std::string &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
 // A cache's facts, each a phrase: the line wraps between phrases.
 std::vector<std::string> cache_phrases(const Cache &c) {
     const char *kind = c.type == CacheType::data ? "d" : c.type == CacheType::instruction ? "i" : "";
@@ -281,6 +289,8 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     out << "Hypervisor:          ";
     if (info.hypervisor) {
         out << visible_text(*info.hypervisor) << "\n";
+    } else if (info.hypervisor_leaf_missing) {
+        out << "present (leaf 0x40000000 is not in the dump)\n";
     } else if (info.hypervisor_present) {
         out << "present, unnamed (leaf 0x40000000 gives no vendor text)\n";
     } else {
@@ -321,6 +331,10 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     }
     out << "Invariant TSC:       " << (info.invariant_tsc ? "yes" : "no") << "\n";
     clock_text(out, info, clock);
+    for (size_t i = 0; i < info.warnings.size(); ++i) {
+        out << (i ? kIndent : "Warnings:            ");
+        wrapped(out, words(visible_text(info.warnings[i])), " ", "  ");
+    }
     return out.str();
 }
 

@@ -12,12 +12,16 @@ enum : unsigned { kNull = 0, kData = 1, kInstruction = 2, kUnified = 3 };  // ca
 
 }  // namespace
 
-std::vector<CacheReport> deterministic_caches(const CpuidView &cpu, uint32_t leaf, bool exact_sharing) {
-    std::vector<CacheReport> caches;
+DeterministicList deterministic_caches(const CpuidView &cpu, uint32_t leaf, bool exact_sharing) {
+    DeterministicList list;
+    std::vector<CacheReport> &caches = list.caches;
     for (uint32_t sub = 0; sub < kMaxSubleaves; ++sub) {
         const Registers r = cpu.query(leaf, sub);
         const unsigned type = cache_type_field(r.eax);
-        if (type == kNull) break;
+        if (type == kNull) {
+            if (!cpu.holds(leaf, sub)) list.unheld_end = sub;
+            break;
+        }
         if (type > kUnified) continue;  // reserved types: nothing we can name
         const unsigned level = bits(r.eax, 7, 5);
         const unsigned ways = bits(r.ebx, 31, 22) + 1;
@@ -38,7 +42,7 @@ std::vector<CacheReport> deterministic_caches(const CpuidView &cpu, uint32_t lea
         report.sharing.exact = exact_sharing;
         caches.push_back(report);
     }
-    return caches;
+    return list;
 }
 
 }  // namespace cpuprobe::decode

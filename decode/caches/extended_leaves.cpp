@@ -1,5 +1,6 @@
 #include "decode/caches/extended_leaves.h"
 
+#include "decode/topology/processor_topology.h"
 #include "model/bits.h"
 
 namespace cpuprobe::decode {
@@ -31,6 +32,18 @@ std::optional<Cache> l1_layout(uint32_t r, unsigned level, CacheType type) {
         c.ways = ways;
     if (const unsigned line = bits(r, 7, 0)) c.line_bytes = line;
     return c;
+}
+
+// AMD erratum T13 (#21922): the Duron's first stepping (model 3, A0) and the
+// Thunderbird's first two (model 4, A1 and A2) report a wrong L2 size in
+// 0x80000006 ECX[31:16]; ways and line are right. The sizes are Linux's
+// (amd.c, amd_size_cache), whatever the field says.
+std::optional<unsigned> k7_l2_erratum_kb(const Identity &id) {
+    if (id.vendor != Vendor::amd || id.signature.family != 6) return std::nullopt;
+    const unsigned model = id.signature.model, stepping = id.signature.stepping;
+    if (model == 3 && stepping == 0) return 64;
+    if (model == 4 && stepping <= 1) return 256;
+    return std::nullopt;
 }
 
 CacheReport report(const Cache &c, CacheSharing::Scope scope) {
@@ -99,6 +112,7 @@ std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identi
         if (centaur_or_via(id.vendor) && family == 6 && id.signature.model == 9 && id.signature.stepping == 1 &&
             size_kb == 65)
             size_kb = 64;
+        if (const auto erratum = k7_l2_erratum_kb(id)) size_kb = *erratum;
         if (size_kb != 0 && code != 0) {
             Cache c;
             c.level = 2;
@@ -114,16 +128,23 @@ std::vector<CacheReport> extended_leaf_caches(const CpuidView &cpu, const Identi
 
     // The L3 field is AMD's alone; from family 17h on it totals the package's
     // L3 copies, one per core complex, whose number this leaf does not give.
+    // Before, each node (die) has its own L3 and a package of several
+    // (Magny-Cours, the Opteron 6200/6300) gives their total, size and ways:
+    // one node's is the share of each (Linux, cacheinfo.c amd_cpuid4, halves
+    // both on these "DCM" parts).
     const unsigned l3_units = bits(l23.edx, 31, 18);
     const unsigned l3_code = bits(l23.edx, 15, 12);
     if (amd && l3_units != 0 && l3_code != 0) {
+        const bool zen = family >= 0x17 || id.vendor == Vendor::hygon;
+        const unsigned nodes = zen ? 1 : amd_nodes_per_package(cpu, id).value_or(1);
         Cache c;
         c.level = 3;
-        c.size_bytes = uint64_t(l3_units) * kL3Unit * 1024;
+        c.size_bytes = uint64_t(l3_units) * kL3Unit * 1024 / nodes;
         c.ways = ways_from_code(l3_code);
+        if (c.ways && *c.ways % nodes == 0) *c.ways /= nodes;
         if (const unsigned line = bits(l23.edx, 7, 0)) c.line_bytes = line;
-        CacheReport r = report(c, family >= 0x17 || id.vendor == Vendor::hygon ? Scope::unknown : Scope::node);
-        r.total_of_package = family >= 0x17 || id.vendor == Vendor::hygon;
+        CacheReport r = report(c, zen ? Scope::unknown : Scope::node);
+        r.total_of_package = zen;
         caches.push_back(r);
     }
     return caches;

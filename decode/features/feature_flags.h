@@ -12,8 +12,10 @@ namespace cpuprobe::decode {
 
 // Sorted names of the flags the processor sets, each read only from a leaf
 // its vendor defines (the extended leaves carry junk on some processors) and
-// from a subleaf its leaf announces.
-std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &id);
+// from a subleaf its leaf announces. A leaf or subleaf the processor answers
+// that a dump lacks (leaf 1 aside) adds a warning naming the flags left
+// unknown.
+std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &id, std::vector<std::string> &warnings);
 
 // The one vendor of the feature table's sets (feature_table.h) the
 // processor belongs to; the field tables use the same sets.

@@ -94,10 +94,13 @@ std::optional<CacheSharingCounter::Copy> CacheSharingCounter::copy_of(std::size_
             if (!t.cores_per_compute_unit || !t.smt_shift) return std::nullopt;
             return id_block(*t.smt_shift + ceil_log2(*t.cores_per_compute_unit));
         case Scope::node:
+            // A node's processors need not fill a power-of-two block of IDs
+            // (a 12-core Opteron's two nodes of 6 cores): each processor
+            // names its node.
             if (!t.nodes_per_package) return std::nullopt;
             if (*t.nodes_per_package == 1) return by_package;
-            if (!t.package_shift || *t.package_shift < ceil_log2(*t.nodes_per_package)) return std::nullopt;
-            return id_block(*t.package_shift - ceil_log2(*t.nodes_per_package));
+            if (!apic_ids_usable_ || !t.node_id) return std::nullopt;
+            return Copy{p.package, level, type, Copy::By::node, 0, *t.node_id};
         case Scope::unknown: break;
     }
     return std::nullopt;
@@ -189,20 +192,39 @@ Cache CacheSharingCounter::counted(const Kind &kind) const {
 }
 
 std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std::size_t>> &groups) const {
+    // Kinds of one shape that several groups see through some of the same
+    // copies are one cache: the L3 every core type shares, or the L1 of a
+    // core whose threads report different core types. Each copy counts once.
+    const auto overlaps = [](const Kind &a, const Kind &b) {
+        if (!a.every_copy_known || !b.every_copy_known || a.copies.empty() || b.copies.empty()) return false;
+        if (!same_shape(a.shape, b.shape)) return false;
+        return std::any_of(a.copies.begin(), a.copies.end(), [&](const Copy &c) { return b.copies.count(c) != 0; });
+    };
     std::vector<Kind> listed;
-    std::vector<Cache> out;
     for (const auto &members : groups) {
         for (Kind &kind : kinds(members)) {
-            const bool known_copies = kind.every_copy_known && !kind.copies.empty();
-            const bool seen =
-                known_copies && std::any_of(listed.begin(), listed.end(), [&](const Kind &other) {
-                    return other.every_copy_known && other.copies == kind.copies && same_shape(other.shape, kind.shape);
-                });
-            if (seen) continue;
-            out.push_back(counted(kind));
-            listed.push_back(std::move(kind));
+            auto into =
+                std::find_if(listed.begin(), listed.end(), [&](const Kind &other) { return overlaps(other, kind); });
+            if (into == listed.end()) {
+                listed.push_back(std::move(kind));
+                continue;
+            }
+            into->copies.insert(kind.copies.begin(), kind.copies.end());
+            into->total_of_package |= kind.total_of_package;
+            // The union may now meet a kind listed after it.
+            for (auto later = into + 1; later != listed.end();) {
+                if (!overlaps(*into, *later)) {
+                    ++later;
+                    continue;
+                }
+                into->copies.insert(later->copies.begin(), later->copies.end());
+                into->total_of_package |= later->total_of_package;
+                later = listed.erase(later);
+            }
         }
     }
+    std::vector<Cache> out;
+    for (const Kind &kind : listed) out.push_back(counted(kind));
     std::stable_sort(out.begin(), out.end(), level_then_type);
     return out;
 }

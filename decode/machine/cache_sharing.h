@@ -27,19 +27,20 @@ public:
     // processors), sorted by level and type: one entry per kind of cache
     // each group sees, sharers counted over every processor of the machine,
     // copies in the first package. A kind that several groups see through
-    // the same copies (the L3 of a hybrid part's core types) is listed once.
+    // some of the same copies (the L3 of a hybrid part's core types) is
+    // listed once, each copy counted once.
     std::vector<Cache> caches(const std::vector<std::vector<std::size_t>> &groups) const;
 
 private:
     // One physical copy of a cache, and how it was told apart.
     struct Copy {
-        enum class By { core, package, id_block };
+        enum class By { core, package, id_block, node };
         unsigned package = 0;
         unsigned level = 0;
         CacheType type = CacheType::unified;
         By by = By::core;
         unsigned block_bits = 0;  // By::id_block: the width of the block of APIC IDs
-        uint64_t number = 0;      // the core's number, or the block's (the APIC ID without its low bits)
+        uint64_t number = 0;      // the core's number, the block's (the APIC ID without its low bits), or the node's
         bool operator<(const Copy &o) const;
         bool operator==(const Copy &o) const { return !(*this < o) && !(o < *this); }
     };

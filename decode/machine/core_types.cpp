@@ -68,11 +68,20 @@ std::vector<CoreTypeGroup> group_core_types(const std::vector<ProcessorReport> &
         return a.type != b.type ? a.type > b.type : a.top_level > b.top_level;
     });
 
+    // Efficiency cores that do not reach the highest level the package's
+    // cores see are its low-power ones: beside efficiency cores with an L3
+    // (Meteor Lake), or as the only efficiency cores, whose leaf 4 stops at
+    // their L2 (Lunar Lake's Skymont cores, "Low Power Efficient-cores" on
+    // ARK; hwloc names Atom cores without an L3 so). A group whose caches
+    // are unknown (top level 0) says nothing either way.
+    unsigned package_top = 0;
+    for (const Group &g : groups) package_top = std::max(package_top, g.top_level);
     std::vector<CoreTypeGroup> named;
     for (const Group &g : groups) {
-        const bool lacks_outer_level = std::any_of(groups.begin(), groups.end(), [&](const Group &other) {
-            return other.type == g.type && other.top_level > g.top_level;
-        });
+        const bool lacks_outer_level =
+            std::any_of(groups.begin(), groups.end(),
+                        [&](const Group &other) { return other.type == g.type && other.top_level > g.top_level; }) ||
+            (rank(g.type) == 1 && g.top_level != 0 && g.top_level < package_top);
         named.push_back({(lacks_outer_level ? "low-power " : "") + core_type_name(g.type), g.members});
     }
     return named;

@@ -15,8 +15,9 @@ namespace cpuprobe::decode {
 std::string core_type_name(unsigned type);
 
 // The logical processors of one kind of core: one core type that sees one
-// set of caches. Meteor Lake's low-power efficiency cores share the efficiency
-// cores' type but not their L3, and are named "low-power efficiency".
+// set of caches. Efficiency cores without a share in the package's last
+// level, beside efficiency cores with one (Meteor Lake) or as the only ones
+// (Lunar Lake), are named "low-power efficiency".
 struct CoreTypeGroup {
     std::string name;
     std::vector<std::size_t> members;  // indices of processors

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "decode/machine/processor_report.h"
@@ -20,12 +21,19 @@ struct Listed {
     const CpuidView *cpu = nullptr;  // null: not read
     unsigned number = 0;
     std::optional<Placement> placement;
+    // A dump's processor whose every answer is an earlier one's (its index):
+    // the tool that wrote the dump did not run there.
+    std::optional<std::size_t> repeats;
 };
 
 struct Layout {
     MachineCounts counts;
     std::optional<Placements> placement;  // one per listed processor
     bool apic_ids_usable = false;         // the APIC IDs follow the placement, so blocks of IDs are copies
+    // Why a dump's counts fell back to what its first processor declares,
+    // where the dump itself shows why: processors it lists but does not
+    // hold, or APIC IDs that repeat. Empty otherwise.
+    std::optional<std::string> warning;
 };
 
 // The operating system's placement wins when it placed every processor it

@@ -3,6 +3,7 @@
 // topology leaves place it, and which caches it sees.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "decode/caches/cache_report.h"
@@ -16,6 +17,9 @@ struct ProcessorReport {
     Identity identity;
     ProcessorTopology topology;
     std::vector<CacheReport> caches;
+    // What its leaves announce that a dump left out, and what that leaves
+    // unknown, a line each.
+    std::vector<std::string> warnings;
 };
 
 ProcessorReport report_processor(const CpuidView &cpu);

@@ -147,7 +147,11 @@ constexpr NameRow kRows[] = {
         "Xeon(R) CPU E5-16##|Xeon(R) CPU E5-26##|Xeon(R) CPU E5-46##"),
     at(0x6, 0x2D).named("Xeon(R) CPU E5-24##|Xeon(R) CPU E5-14##").is(kSandyBridge, "Sandy Bridge-EN"), // [ARK]
     at(0x6, 0x3A).is(kIvyBridge, "Ivy Bridge"),                         // [IFH]
-    at(0x6, 0x3E).is(kIvyBridge, nullptr),                              // [IFH]
+    // Brandless 3Eh: the E and EP parts are stepping 4 (S1, M1), the EX parts
+    // (Xeon E7 v2) stepping 7 alone (D1) [SU]
+    at(0x6, 0x3E).steppings(0x0, 0x6).is(kIvyBridge, nullptr),          // [IFH]
+    at(0x6, 0x3E).steppings(0x7, 0x7).is(kIvyBridge, "Ivy Bridge-EX"),  // [IFH, SU] Xeon E7 v2 spec update
+    at(0x6, 0x3E).steppings(0x8, 0xF).is(kIvyBridge, nullptr),          // [IFH]
     at(0x6, 0x3E).named("Core(TM) i7").is(kIvyBridge, "Ivy Bridge-E"),  // [ARK]
     at(0x6, 0x3E).is(kIvyBridge, "Ivy Bridge-EP").named(                // [ARK]
         "Xeon(R) CPU E5-16## v2|Xeon(R) CPU E5-26## v2|Xeon(R) CPU E5-46## v2"),
@@ -156,7 +160,15 @@ constexpr NameRow kRows[] = {
     at(0x6, 0x3C).is(kHaswell, "Haswell"),                              // [IFH]
     at(0x6, 0x45).is(kHaswell, "Haswell"),                              // [IFH] ULT
     at(0x6, 0x46).is(kHaswell, "Crystal Well"),                         // [IFH] with eDRAM
-    at(0x6, 0x3F).is(kHaswell, nullptr),                                // [IFH]
+    // Brandless 3Fh: the E and EP parts are stepping 2 (R2, M1, C1), the EX
+    // parts (Xeon E7 v3) stepping 4 alone (E0) [SU]; no Haswell-E has more
+    // than 8 cores (i7-5960X) [ARK], so more at stepping 2 is EP
+    at(0x6, 0x3F).steppings(0x0, 0x1).is(kHaswell, nullptr),            // [IFH]
+    at(0x6, 0x3F).steppings(0x2, 0x2).core_count(0, 8).is(kHaswell, nullptr), // [IFH] E or EP
+    at(0x6, 0x3F).steppings(0x2, 0x2).core_count(9, 18).is(kHaswell, "Haswell-EP"), // [SU, ARK] the larger dies
+    at(0x6, 0x3F).steppings(0x3, 0x3).is(kHaswell, nullptr),            // [IFH]
+    at(0x6, 0x3F).steppings(0x4, 0x4).is(kHaswell, "Haswell-EX"),       // [IFH, SU] Xeon E7 v3 spec update
+    at(0x6, 0x3F).steppings(0x5, 0xF).is(kHaswell, nullptr),            // [IFH]
     at(0x6, 0x3F).named("Core(TM) i7").is(kHaswell, "Haswell-E"),       // [ARK]
     at(0x6, 0x3F).named("Xeon(R) CPU E5-").is(kHaswell, "Haswell-EP"),  // [ARK]
     at(0x6, 0x3F).named("Xeon(R) CPU E7-").is(kHaswell, "Haswell-EX"),  // [ARK]

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "decode/identity/identity.h"
 #include "model/cpuid_view.h"
@@ -36,10 +38,20 @@ struct ProcessorTopology {
 
     std::optional<unsigned> cores_per_compute_unit;  // AMD family 15h
     std::optional<unsigned> nodes_per_package;       // AMD: dies in the package
+    // AMD before Zen, with several nodes: which node (die) this processor's
+    // core is on, unique in its package (0x8000001E ECX[7:0], or on family
+    // 10h the run of the package's IDs it falls in).
+    std::optional<unsigned> node_id;
 };
 
+// AMD and Hygon: the nodes (dies) in a package, as 0x8000001E declares them,
+// or as family 10h and the older single-die parts are known to be; empty
+// where the count lives only in an MSR.
+std::optional<unsigned> amd_nodes_per_package(const CpuidView &cpu, const Identity &id);
+
 // On hybrid parts (Identity::hybrid) no core count follows from one core's
-// number of threads. Without leaf 1 nothing is known.
-ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id);
+// number of threads. Without leaf 1 nothing is known. What a dump left out
+// that the processor's leaves announce is added to `warnings`, a line each.
+ProcessorTopology processor_topology(const CpuidView &cpu, const Identity &id, std::vector<std::string> &warnings);
 
 }  // namespace cpuprobe::decode

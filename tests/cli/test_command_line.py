@@ -59,5 +59,6 @@ def test_output_that_cannot_be_written_is_a_failure(wine, bin_dir, source_dir, a
     with open("/dev/full", "wb") as full:
         done = wine.run_to(bin_dir / "cpureport.exe", args, stdout=full)
     assert done.returncode == 4
-    lines = done.stderr.decode().replace("\r", "").splitlines()
+    # The decoder's warnings of what the hand-made dump leaves out aside.
+    lines = [line for line in done.stderr.decode().replace("\r", "").splitlines() if ": warning: " not in line]
     assert lines == [lines[0]] and lines[0].startswith("cpureport: cannot write the output")

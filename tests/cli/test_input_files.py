@@ -7,6 +7,7 @@ cpureport.exe under Wine and on the native build (--native-cpureport);
 what only one of them has is skipped on the other."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -24,6 +25,11 @@ FLAWED = (b"CPUID CPU Name     : Intel(R) Xeon(R)\r\n"
           b"CPUID 00000001: 000A0671-07080800-FFFA3203-1F8BFBFFh\r\n"
           b"CPUID 80000000: 80000004-00000000-00000000-00000000\r\n"
           b"CPUID 80000001: 00000000-0000" + b"\0" * 100)
+# And what the decoder then says the lines it lacks leave unknown.
+LEFT_UNKNOWN = [
+    "leaf 0x1 is not in the dump: the family, model and stepping, the topology and its flags are unknown",
+    "leaves 0x80000002-0x80000004 are not all in the dump: the brand is unknown",
+    "leaf 0x80000001 is not in the dump: syscall, nx, pdpe1gb, rdtscp, lm, lahf_lm, abm and 3dnowprefetch are unknown"]
 
 
 @pytest.fixture
@@ -57,13 +63,15 @@ def test_warnings_name_file_and_line_and_leave_the_exit_status_alone(cpureport, 
         f'cpureport: {flawed}:3: warning: not a CPUID line: "CPUID 00000001: 000A0671-07080800-FFFA32..." '
         '(expected "CPUID LEAF: EAX-EBX-ECX-EDX [SL SUB]")',
         f'cpureport: {flawed}:5: warning: CPUID line cut short: "CPUID 80000001: 00000000-0000"',
-        f"cpureport: {flawed}:5: warning: 100 bytes of padding (NUL or Ctrl-Z) after the dump"]
+        f"cpureport: {flawed}:5: warning: 100 bytes of padding (NUL or Ctrl-Z) after the dump",
+        *(f"cpureport: {flawed}: warning: {w}" for w in LEFT_UNKNOWN)]
     record = strict_json(done.stdout)
     assert record["warnings"] == [
         '3: not a CPUID line: "CPUID 00000001: 000A0671-07080800-FFFA32..." (expected "CPUID LEAF: EAX-EBX-ECX-EDX '
         '[SL SUB]")',
         '5: CPUID line cut short: "CPUID 80000001: 00000000-0000"',
-        "5: 100 bytes of padding (NUL or Ctrl-Z) after the dump"]
+        "5: 100 bytes of padding (NUL or Ctrl-Z) after the dump",
+        *LEFT_UNKNOWN]
     assert (record["vendor"], record["max_extended_leaf"]) == ("Intel", 0x80000004), "the rest is decoded"
 
     strict = cpureport.run("--json", "--strict", "--input", flawed)
@@ -85,8 +93,11 @@ def test_every_input_gives_one_json_line_in_order(cpureport, dumps, tmp_path):
     assert [("error" in r) for r in records] == [False, True, True, True, False]
     assert records[2]["error"] == "cannot read: it is a folder"
     assert records[3]["error"] == "binary data, not a CPUID dump"
-    assert all(r["warnings"] == [] for r in records if "error" not in r)
-    assert len(done.stderr.splitlines()) == 3, "and one line each on stderr"
+    # No "LINE: reason" of the reader's: these dumps read cleanly (the
+    # decoder may still name leaves the hand-made EPYC dump leaves out).
+    assert all(not re.match(r"\d+: ", w) for r in records if "error" not in r for w in r["warnings"])
+    refusals = [line for line in done.stderr.splitlines() if ": warning: " not in line]
+    assert len(refusals) == 3, "and one line each on stderr"
 
 
 def test_several_machines_in_one_raw_output_read_back_as_the_same_machines(cpureport, dumps, tmp_path):
@@ -161,7 +172,7 @@ def test_windows_wildcards_expand_sorted_and_say_when_nothing_matches(cpureport,
     assert [r["source"] for r in json_lines(done)] == [
         "many\\A.txt", "many\\b.txt", "many\\c.txt", "many/notes.log", "many\\c.txtx", "many\\*.none",
         "many*\\a.txt"]
-    assert done.stderr.splitlines() == [
+    assert [line for line in done.stderr.splitlines() if ": warning: " not in line] == [
         "cpureport: many\\*.none: no file matches",
         "cpureport: many*\\a.txt: wildcards are expanded in the file name only, not in folders"]
 

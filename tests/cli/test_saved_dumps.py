@@ -107,7 +107,8 @@ def test_each_bad_file_gets_one_line_and_the_good_ones_are_still_reported(wine, 
     records = [strict_json(line) for line in done.stdout.splitlines()]
     assert [r["source"] for r in records] == [str(p) for p in [bad_files[0], good, *bad_files[1:]]]
     assert [("error" in r) for r in records] == [True, False] + [True] * (len(BAD) - 1), "one JSON line per input"
-    errors = done.stderr.splitlines()
+    # The decoder's warnings of what the hand-made good dump leaves out aside.
+    errors = [line for line in done.stderr.splitlines() if ": warning: " not in line]
     assert len(errors) == len(BAD), done.stderr
     for error, record, path, (_, _, line) in zip(errors, records[:1] + records[2:], bad_files, BAD):
         prefix = f"cpureport: {path}:" + (f"{line}:" if line else "")

@@ -1,7 +1,8 @@
 // AMD before Zen: who shares the L3 of a node (a die) and the L1i and L2 of
 // a Bulldozer compute unit, on processors made to isolate each branch:
-// nodes known from 0x8000001E, one node implied where no MSR holds the count,
-// no count where one does, and the package's APIC ID width known or not.
+// nodes known from 0x8000001E, one node on family 10h but Magny-Cours
+// whatever the NodeId MSR bit says, and the package's APIC ID width known or
+// not.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -63,10 +64,10 @@ Machine dump_of(std::vector<cpuprobe::RecordedCpuid> cpus, bool placed = false) 
     return dump;
 }
 
-// Without topology extensions a processor before Zen is one node unless its
-// node count lives in an MSR (Magny-Cours: two dies a package), which CPUID
-// cannot read: then nothing says how many processors share an L3.
-TEST(AmdNodes, BeforeZenOneNodeUnlessTheNodeIdMsrHoldsTheCount) {
+// Without topology extensions a family 10h processor is one node, whether
+// or not its node count lives in an MSR (the NodeId bit): only Magny-Cours
+// has two dies, and its model tells it (tests/decode/faults).
+TEST(AmdNodes, Family10hIsOneNodeWhateverTheNodeIdMsrBitSays) {
     for (const bool node_id_msr : {false, true}) {
         SCOPED_TRACE(node_id_msr ? "NodeId MSR" : "no NodeId MSR");
         std::vector<cpuprobe::RecordedCpuid> cpus;
@@ -74,12 +75,10 @@ TEST(AmdNodes, BeforeZenOneNodeUnlessTheNodeIdMsrHoldsTheCount) {
         const CpuInfo info = cpuprobe::decode::decode(dump_of(cpus));
         SCOPED_TRACE(describe(info));
         EXPECT_EQ(info.packages, 1u);
-        const auto l3 = node_id_msr ? shared(3, U, std::nullopt, std::nullopt) : shared(3, U, 4, 1);
-        expect_caches(info.caches, {shared(1, D, 1, 4), shared(1, I, 1, 4), shared(2, U, 1, 4), l3});
+        expect_caches(info.caches, {shared(1, D, 1, 4), shared(1, I, 1, 4), shared(2, U, 1, 4), shared(3, U, 4, 1)});
         // One processor alone says as much of its own package.
         const CpuInfo one = cpuprobe::decode::decode(cpus.front());
-        expect_caches({one.caches.back()},
-                      {node_id_msr ? shared(3, U, std::nullopt, std::nullopt) : shared(3, U, 4, 1)});
+        expect_caches({one.caches.back()}, {shared(3, U, 4, 1)});
     }
 }
 
@@ -132,7 +131,10 @@ TEST(AmdNodes, RepeatedApicIdsLeaveCopiesToTheEstimate) {
 
     // One vCPU says its package is one node: its L3 copy is the package,
     // the others' an estimate. Processors that disagree leave it uncounted.
+    // (Its 0x80000006 gives one node's L3, as the others' halved total
+    // reads, so that they disagree in the counts alone.)
     live.processors[0].cpuid = bulldozer(0, 8, 8, 1);
+    live.processors[0].cpuid.set(0x80000006u, 0, {0, 0, 0x08008040, 0x0020A040});
     const CpuInfo mixed = cpuprobe::decode::decode(live);
     SCOPED_TRACE(describe(mixed));
     expect_caches({mixed.caches.back()}, {shared(3, U, std::nullopt, std::nullopt)});

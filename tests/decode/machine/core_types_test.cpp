@@ -204,9 +204,9 @@ TEST(HybridCopies, AnUnknownCoreTypeIsNamedByItsNumber) {
     expect_core_type(info.core_types[1], {"type 0x10"});
 }
 
-// Efficiency cores outside the L3 are low-power only beside efficiency
-// cores inside it; alone, they are the efficiency cores.
-TEST(HybridCopies, EfficiencyCoresOutsideTheL3AreLowPowerOnlyBesideOthersOfTheirType) {
+// Efficiency cores outside the L3 are low-power, alone as beside efficiency
+// cores inside it (Lunar Lake's Skymont cores stop at their L2).
+TEST(HybridCopies, EfficiencyCoresOutsideTheL3AreLowPowerEvenAlone) {
     Machine dump;
     for (uint32_t id = 0; id < 4; ++id) {
         cpuprobe::RecordedCpuid cpu = core(id);
@@ -215,7 +215,7 @@ TEST(HybridCopies, EfficiencyCoresOutsideTheL3AreLowPowerOnlyBesideOthersOfTheir
     }
     const CpuInfo info = cpuprobe::decode::decode(dump);
     ASSERT_EQ(info.core_types.size(), 2u);
-    expect_core_type(info.core_types[1], {"efficiency"});
+    expect_core_type(info.core_types[1], {"low-power efficiency"});
 }
 
 // Two groups of efficiency cores that differ only in their L2 keep the
