@@ -21,6 +21,9 @@ const std::string kLeaf2 = "CPUID 00000002: 00FEFF01-000000F0-00000000-00000000\
 const std::string kOwn0 = "CPUID 00000000.0: 0000000d 756e6547 6c65746e 49656e69\n";
 const std::string kOwn1 = "CPUID 00000001.0: 000a0671 07080800 fffa3203 1f8bfbff\n";
 const std::string kLib0 = "basic_cpuid[0]=0000000d 756e6547 6c65746e 49656e69\n";
+const std::string kNotRecognised =
+    "format not recognised; cpureport reads its own --raw output, CPUID register dumps, libcpuid's and cpuid -r's "
+    "raw output, hwloc-gather-cpuid files and libvirt's <cpudata>";
 
 struct ReaderCase {
     const char *variant;
@@ -156,8 +159,8 @@ const Refusal kRefusals[] = {
     {"empty", "", 0, "empty file"},
     {"only blanks", " \r\n\t\n\n", 0, "empty file"},
     {"only a BOM", "\xEF\xBB\xBF", 0, "empty file"},
-    {"only comments", "# only comments\n\n", 0, "no CPUID lines: not a CPUID dump"},
-    {"prose", "Dear reader,\nthis is a letter.\n", 0, "no CPUID lines: not a CPUID dump"},
+    {"only comments", "# only comments\n\n", 0, kNotRecognised},
+    {"prose", "Dear reader,\nthis is a letter.\n", 0, kNotRecognised},
     {"mostly not text", kLeaf0 + std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x0e\x0f", 10), 0,
      "binary data, not a CPUID dump"},
     {"nothing but padding", std::string(64, '\0'), 0, "binary data, not a CPUID dump"},
