@@ -1,13 +1,15 @@
 """cpureport --input as other command-line tools take input: standard input
 as "-", wildcards on Windows, devices and pipes refused at once, one JSON
 line per input whatever became of it, warnings that leave the exit status
-alone, a pipeline that stops at the first failed write, and several
+alone, a pipeline that stops at the first failed write (quietly where the
+reader has gone, as filters do; as a failure on a full disk), and several
 machines in one --raw output read back as the same machines. Run on
 cpureport.exe under Wine and on the native build (--native-cpureport);
 what only one of them has is skipped on the other."""
 
 import os
 import shutil
+import signal
 import subprocess
 import time
 
@@ -104,7 +106,7 @@ def test_several_machines_in_one_raw_output_read_back_as_the_same_machines(cpure
     assert cpureport.run("--raw", "--input", merged).stdout == raw.stdout
 
 
-def test_a_closed_pipe_stops_the_run_at_once(cpureport, dumps):
+def test_a_closed_pipe_ends_the_run_at_once_and_quietly(cpureport, dumps):
     # Far more output than a pipe holds, and a missing file last: had the
     # run gone on after the reader left, stderr would name it.
     args = ["--raw", "--input", *([dumps[1]] * 200), "missing-at-the-end.txt"]  # within Windows' 32K command line
@@ -114,8 +116,19 @@ def test_a_closed_pipe_stops_the_run_at_once(cpureport, dumps):
     status = process.wait(timeout=120)
     errors = process.stderr.read().decode().replace("\r", "").splitlines()
     assert first.startswith(b"# machine: ")
-    assert status == 4
-    assert len(errors) == 1 and errors[0].startswith("cpureport: cannot write the output"), errors
+    assert errors == []
+    # POSIX: the end every filter meets in `| head -1`, SIGPIPE's; Windows has no such signal.
+    assert status == (0 if cpureport.windows else -signal.SIGPIPE)
+
+
+def test_a_full_disk_stops_the_run_as_a_failure(cpureport, dumps):
+    with open("/dev/full", "wb") as full:
+        done = subprocess.run([*cpureport.command, "--raw", "--input", str(dumps[1]), "missing-at-the-end.txt"],
+                              stdout=full, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=cpureport.env,
+                              timeout=120)
+    assert done.returncode == 4
+    lines = done.stderr.decode().replace("\r", "").splitlines()
+    assert len(lines) == 1 and lines[0].startswith("cpureport: cannot write the output"), lines
 
 
 @pytest.mark.parametrize("name", ["CON", "aux", "NUL", "COM1", "lpt9", "aux.txt", "Com1.log", "con .txt",
