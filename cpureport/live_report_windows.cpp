@@ -7,11 +7,11 @@
 
 #include "decode/clock/tsc_estimate.h"
 #include "decode/decode.h"
-#include "dumps/writer.h"
 #include "live_processors.h"
 #include "live_report.h"
 #include "output.h"
 #include "probe_library.h"
+#include "raw_dump.h"
 #include "report/report.h"
 #include "tsc_sampler.h"
 
@@ -87,7 +87,7 @@ int report_live(const Options &options) {
         // system's placement of every processor, read or not: --input gives
         // the same report from it. Without, the one processor's lines alone.
         if (!options.all_processors) live.processors.front().number = 0;
-        return write_output(cpuprobe::dumps::format_machine(live)) ? 0 : kExitCannotWrite;
+        return write_output(raw_dump(live, options.raw_format)) ? 0 : kExitCannotWrite;
     }
 
     const cpuprobe::CpuInfo info = cpuprobe::decode::decode(live);

@@ -80,12 +80,14 @@ def test_every_input_gives_one_json_line_in_order(cpureport, dumps, tmp_path):
     binary = tmp_path / "binary.bin"
     binary.write_bytes(bytes(range(256)) * 4)
     missing = tmp_path / "missing.txt"
-    done = cpureport.run("--json", "--input", dumps[0], missing, tmp_path, binary, dumps[1])
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    done = cpureport.run("--json", "--input", dumps[0], missing, empty, binary, dumps[1])
     assert done.returncode == 3, "some inputs were refused"
     records = json_lines(done)
-    assert [r["source"] for r in records] == [str(p) for p in (dumps[0], missing, tmp_path, binary, dumps[1])]
+    assert [r["source"] for r in records] == [str(p) for p in (dumps[0], missing, empty, binary, dumps[1])]
     assert [("error" in r) for r in records] == [False, True, True, True, False]
-    assert records[2]["error"] == "cannot read: it is a folder"
+    assert records[2]["error"] == "cannot read: a folder with no files in it"
     assert records[3]["error"] == "binary data, not a CPUID dump"
     assert all(r["warnings"] == [] for r in records if "error" not in r)
     assert len(done.stderr.splitlines()) == 3, "and one line each on stderr"
