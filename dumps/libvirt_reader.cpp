@@ -109,6 +109,20 @@ private:
     unsigned line_ = 1;
 };
 
+// A tag as a message quotes it: its blanks and line ends, however many and
+// whichever (LF or CRLF), as one space each.
+std::string tag_excerpt(std::string_view tag) {
+    std::string flat;
+    for (const char c : tag) {
+        if (!is_blank(c)) {
+            flat += c;
+        } else if (flat.empty() || flat.back() != ' ') {
+            flat += ' ';
+        }
+    }
+    return quoted_excerpt(flat);
+}
+
 std::optional<std::string_view> attribute(const Element &tag, std::string_view name) {
     for (const Attribute &a : tag.attributes) {
         if (a.name == name) return a.value;
@@ -146,19 +160,19 @@ bool read_libvirt_dump(std::string_view text, DumpSections &sections, DumpProble
     Element tag;
     for (XmlScanner::Item item; (item = scanner.next(tag)) != XmlScanner::Item::end;) {
         if (item == XmlScanner::Item::broken) {
-            sections.warn(tag.line, "not an XML element: " + quoted_excerpt(tag.text));
+            sections.warn(tag.line, "not an XML element: " + tag_excerpt(tag.text));
             continue;
         }
         if (tag.name == "cpudata") {
             const auto arch = attribute(tag, "arch");
             if (arch && *arch != "x86") {
-                return dump_error(error, tag.line, "libvirt's CPU data of " + quoted_excerpt(*arch) + ", not x86");
+                return dump_error(error, tag.line, "libvirt's CPU data of " + tag_excerpt(*arch) + ", not x86");
             }
         } else if (tag.name == "cpuid") {
             uint32_t leaf = 0, subleaf = 0;
             Registers r;
             if (!cpuid_element(tag, leaf, subleaf, r)) {
-                sections.warn(tag.line, "not a libvirt cpuid element: " + quoted_excerpt(tag.text) +
+                sections.warn(tag.line, "not a libvirt cpuid element: " + tag_excerpt(tag.text) +
                                             " (expected eax_in, ecx_in, eax, ebx, ecx, edx in hex)");
                 continue;
             }
@@ -170,7 +184,7 @@ bool read_libvirt_dump(std::string_view text, DumpSections &sections, DumpProble
         } else if (tag.name == "cpu") {
             return dump_error(error, tag.line, "a libvirt CPU model definition (<cpu>), not CPUID data");
         } else {
-            sections.warn(tag.line, "an element libvirt's CPU data does not hold: " + quoted_excerpt(tag.text));
+            sections.warn(tag.line, "an element libvirt's CPU data does not hold: " + tag_excerpt(tag.text));
         }
     }
     if (answers && !leaf0) {
