@@ -21,7 +21,9 @@ function(cpuprobe_add_gtest name)
         target_link_options(${name} PRIVATE -static)
     endif()
     if(CMAKE_CROSSCOMPILING_EMULATOR OR NOT CMAKE_CROSSCOMPILING)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        # The first listing under Wine also makes the Wine prefix (20-45 s on
+        # a loaded machine): these limits catch a hang, they time nothing.
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
             PROPERTIES TIMEOUT 120)
     endif()
 endfunction()

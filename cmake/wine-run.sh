@@ -47,4 +47,26 @@ wineserver=${wine%/*}/wineserver
 [[ -x $wineserver ]] || wineserver=$(command -v wineserver || echo wineserver)
 "$wineserver" -p30 </dev/null >/dev/null 2>&1 || true
 
-"$wine" "$@" < /dev/null | tr -d '\r'
+# A terminal the program's standard error may have as it is: the program can
+# talk to one (cpureport says there that the clock takes a second), and no
+# one waits for its end. Anything else reaches our caller through a file,
+# copied out as it grows, never as our caller's own pipe. The first program
+# a server runs starts that server's services (services.exe, winedevice.exe,
+# plugplay.exe, svchost.exe, rpcss.exe); they inherit the program's standard
+# error and hold it until the server exits, 30 s after the last program of
+# the whole run. ctest, and Python's subprocess, wait until every holder of
+# a program's pipe has closed it: handed their pipe, the program that
+# happened to start a server counted as running for as long as any Wine test
+# ran after it, and timed out at 120 s though it had passed in a second.
+# Standard output needs no such care: the services get /dev/null for theirs.
+if [[ -t 2 ]]; then
+    "$wine" "$@" </dev/null | tr -d '\r'
+    exit
+fi
+errors=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$errors"' EXIT
+"$wine" "$@" </dev/null 2>"$errors" | tr -d '\r' &
+program=$!
+# --pid: stop once the program is over, after copying what it wrote last.
+tail -c +1 -s 0.1 -f --pid="$program" "$errors" >&2
+wait "$program"

@@ -18,12 +18,11 @@ using cpuprobe::dumps::DumpedMachine;
 using cpuprobe::dumps::DumpFile;
 using cpuprobe::dumps::DumpProblem;
 
-// "pu3:12: reason", "12: reason", or the reason alone where it is on no
-// line of no file of a folder.
-std::string with_line(const DumpProblem &problem) {
-    std::string place = problem.file.empty() ? std::string() : problem.file + ":";
-    if (problem.line) place += std::to_string(problem.line) + ":";
-    return place.empty() ? problem.message : place + " " + problem.message;
+// As the JSON gives a problem: located()'s "12: reason", after the file of
+// a folder it is in ("pu3:12: reason", "pu3: reason").
+std::string with_place(const DumpProblem &problem) {
+    const std::string located = cpuprobe::report::located(problem.line, problem.message);
+    return problem.file.empty() ? located : problem.file + ":" + (problem.line ? "" : " ") + located;
 }
 
 // "dump.txt:12:", "hwloc/pu3:12:", or "dump.txt:" where it is not on one line.
@@ -102,7 +101,7 @@ private:
         complain(where(path, problem) + " " + problem.message);
         if (options_.output != Output::json) return Outcome::refused;
         const std::string record = "{\"source\": " + cpuprobe::report::json_string(path) +
-                                   ", \"error\": " + cpuprobe::report::json_string(with_line(problem)) + "}\n";
+                                   ", \"error\": " + cpuprobe::report::json_string(with_place(problem)) + "}\n";
         return write_output(record) ? Outcome::refused : Outcome::cannot_write;
     }
 
@@ -120,7 +119,7 @@ private:
         const cpuprobe::CpuInfo info = cpuprobe::decode::decode(machine.machine);
         if (options_.output == Output::json) {
             std::vector<std::string> warnings;
-            for (const auto &w : machine.warnings) warnings.push_back(with_line(w));
+            for (const auto &w : machine.warnings) warnings.push_back(with_place(w));
             return cpuprobe::report::json_report(source, info, {}, warnings);
         }
         const std::string separator = reported_any_ ? "\n" : "";

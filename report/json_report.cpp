@@ -62,6 +62,10 @@ std::string core_types_json(const std::vector<CoreType> &types) {
 
 }  // namespace
 
+std::string located(unsigned line, const std::string &message) {
+    return line ? std::to_string(line) + ": " + message : message;
+}
+
 std::string json_string(const std::string &text) {
     const auto escape = [](uint32_t code_point) {
         char escaped[8];

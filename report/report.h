@@ -12,10 +12,14 @@ namespace cpuprobe::report {
 
 // `source` names where the answers came from: "live" or the dump's path.
 std::string text_report(const std::string &source, const CpuInfo &info, const Measurement &clock);
-// One line of JSON: a JSON Lines record. `warnings` ("LINE: reason") are
-// what reading a dump could not use; the live report has none.
+// One line of JSON: a JSON Lines record. `warnings` ("LINE: reason", see
+// located()) are what reading a dump could not use; the live report has none.
 std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock,
                         const std::vector<std::string> &warnings = {});
+
+// "12: reason", or the reason alone where it is not on one line: a
+// problem with a dump as the JSON's warnings and the error record give it.
+std::string located(unsigned line, const std::string &message);
 
 // A JSON string literal that carries valid UTF-8 as it is. Control
 // characters (C0, DEL, C1) become \u00XX escapes, and so does each byte that

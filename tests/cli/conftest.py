@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import subprocess
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -19,6 +20,18 @@ def pytest_addoption(parser):
     parser.addoption("--project-version", help="the CMake project version")
     parser.addoption("--source-dir", required=True)
     parser.addoption("--native-cpureport", help="the native cpureport: run it instead of cpureport.exe under Wine")
+
+
+def run_with_stderr_in_a_file(command, **options):
+    """subprocess.run, with standard error read back from a file: the first
+    program a Wine server runs hands its standard error to the server's
+    services, which hold it until the server exits (see cmake/wine-run.sh),
+    and a pipe would keep us waiting for them, not for the program."""
+    with tempfile.TemporaryFile() as errors:
+        done = subprocess.run(command, stderr=errors, **options)
+        errors.seek(0)
+        done.stderr = errors.read()
+    return done
 
 
 def strict_json(text):
@@ -51,8 +64,8 @@ class Wine:
     def run_to(self, program, args, stdout):
         """Runs without the wrapper's pipe, so the program writes to `stdout` itself."""
         command, env = self.direct()
-        return subprocess.run([*command, str(program), *args], stdout=stdout, stderr=subprocess.PIPE,
-                              stdin=subprocess.DEVNULL, env=env, timeout=120)
+        return run_with_stderr_in_a_file([*command, str(program), *args], stdout=stdout, stdin=subprocess.DEVNULL,
+                                         env=env, timeout=120)
 
 
 class Cpureport:
@@ -73,8 +86,9 @@ class Cpureport:
 
     def run(self, *args, input=None, timeout=120, cwd=None):
         """Bytes in (standard input, if any), text out, Windows' CRs removed."""
-        done = subprocess.run([*self.command, *map(str, args)], input=input, capture_output=True, timeout=timeout,
-                              cwd=cwd, env=self.env, stdin=None if input is not None else subprocess.DEVNULL)
+        done = run_with_stderr_in_a_file([*self.command, *map(str, args)], input=input, stdout=subprocess.PIPE,
+                                         timeout=timeout, cwd=cwd, env=self.env,
+                                         stdin=None if input is not None else subprocess.DEVNULL)
         done.stdout = done.stdout.decode("utf-8").replace("\r\n", "\n")
         done.stderr = done.stderr.decode("utf-8").replace("\r\n", "\n")
         return done

@@ -11,11 +11,11 @@ import os
 import shutil
 import signal
 import subprocess
-import time
+import tempfile
 
 import pytest
 
-from conftest import strict_json
+from conftest import run_with_stderr_in_a_file, strict_json
 
 DUMPS = "tests/decode/dumps"
 EPYC, XEON, ATHLON = (f"{DUMPS}/amd_epyc_7742.txt", f"{DUMPS}/intel_xeon_kvm.txt", f"{DUMPS}/amd_athlon64_x2.txt")
@@ -112,11 +112,13 @@ def test_a_closed_pipe_ends_the_run_at_once_and_quietly(cpureport, dumps):
     # Far more output than a pipe holds, and a missing file last: had the
     # run gone on after the reader left, stderr would name it.
     args = ["--raw", "--input", *([dumps[1]] * 200), "missing-at-the-end.txt"]  # within Windows' 32K command line
-    process = cpureport.popen(*args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    first = process.stdout.readline()
-    process.stdout.close()
-    status = process.wait(timeout=120)
-    errors = process.stderr.read().decode().replace("\r", "").splitlines()
+    with tempfile.TemporaryFile() as stderr:  # a file, not a pipe: see run_with_stderr_in_a_file
+        process = cpureport.popen(*args, stdout=subprocess.PIPE, stderr=stderr, stdin=subprocess.DEVNULL)
+        first = process.stdout.readline()
+        process.stdout.close()
+        status = process.wait(timeout=120)
+        stderr.seek(0)
+        errors = stderr.read().decode().replace("\r", "").splitlines()
     assert first.startswith(b"# machine: ")
     assert errors == []
     # POSIX: the end every filter meets in `| head -1`, SIGPIPE's; Windows has no such signal.
@@ -125,9 +127,9 @@ def test_a_closed_pipe_ends_the_run_at_once_and_quietly(cpureport, dumps):
 
 def test_a_full_disk_stops_the_run_as_a_failure(cpureport, dumps):
     with open("/dev/full", "wb") as full:
-        done = subprocess.run([*cpureport.command, "--raw", "--input", str(dumps[1]), "missing-at-the-end.txt"],
-                              stdout=full, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=cpureport.env,
-                              timeout=120)
+        done = run_with_stderr_in_a_file([*cpureport.command, "--raw", "--input", str(dumps[1]),
+                                          "missing-at-the-end.txt"],
+                                         stdout=full, stdin=subprocess.DEVNULL, env=cpureport.env, timeout=120)
     assert done.returncode == 4
     lines = done.stderr.decode().replace("\r", "").splitlines()
     assert len(lines) == 1 and lines[0].startswith("cpureport: cannot write the output"), lines
@@ -139,9 +141,8 @@ def test_windows_device_names_are_refused_at_once(cpureport, tmp_path, name):
     if not cpureport.windows:
         pytest.skip("reserved device names are Windows'")
     (tmp_path / "sub").mkdir()
-    started = time.monotonic()
+    # A wait for a device would run into the timeout, and fail the test.
     done = cpureport.run("--input", name, timeout=60, cwd=tmp_path)
-    assert time.monotonic() - started < 30, "never a wait for a device"
     assert done.returncode == 3
     assert done.stderr.splitlines() == [
         f'cpureport: {name}: cannot read: "{name.replace(chr(92), "/").split("/")[-1]}" names a device on Windows, '
@@ -151,9 +152,8 @@ def test_windows_device_names_are_refused_at_once(cpureport, tmp_path, name):
 def test_pipes_and_devices_that_are_not_standard_input_are_refused_at_once(cpureport, tmp_path):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)  # no one will ever write to it
-    started = time.monotonic()
+    # A wait for a writer, or a read of an endless device, would run into the timeout.
     done = cpureport.run("--input", fifo, "/dev/zero", timeout=60)
-    assert time.monotonic() - started < 30, "never a wait for a writer, nor a read of an endless device"
     assert done.returncode == 3
     # Under Wine too: Wine opens a FIFO as a pipe and /dev/zero as a character device.
     assert done.stderr.splitlines() == [

@@ -1,0 +1,332 @@
+// cpuprobe_decode for C++: the C interface of cpuprobe_decode.h with
+// owning handles, std::string, std::optional and exceptions.
+//
+// Header-only on purpose: everything here compiles into the host, and only
+// the C interface crosses into the library. So the library's C++ runtime
+// and the host's never meet (a DLL built with MinGW serves a program built
+// with MSVC, a library built with one standard library serves a program
+// built with another), and the library's ABI stays the C one.
+//
+// A failure throws cpuprobe::Error with the library's status and message;
+// a fact the registers do not tell is an empty optional. Objects are cheap
+// to copy (they share the machine underneath) and, like the C objects, may
+// be read from several threads at once.
+#ifndef CPUPROBE_DECODE_HPP
+#define CPUPROBE_DECODE_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpuprobe_decode.h"
+
+namespace cpuprobe {
+// Versioned, so that a later face can live beside this one.
+inline namespace v1 {
+
+class Error : public std::runtime_error {
+public:
+    Error(cpuprobe_status status, const std::string &what) : std::runtime_error(what), status_(status) {}
+    cpuprobe_status status() const noexcept { return status_; }
+
+private:
+    cpuprobe_status status_;
+};
+
+namespace detail {
+
+// Throws for an error; returns whether the value is known.
+inline bool known(cpuprobe_status status, const cpuprobe_message *message = nullptr) {
+    if (status >= 0) return status == CPUPROBE_OK;
+    const std::string text = message && message->text[0] ? message->text : cpuprobe_status_text(status);
+    throw Error(status, text);
+}
+
+inline std::optional<unsigned> count(int32_t value) {
+    return value < 0 ? std::nullopt : std::optional<unsigned>(static_cast<unsigned>(value));
+}
+
+// A string the library handed out, released with cpuprobe_free().
+inline std::string take(char *text) {
+    const std::unique_ptr<char, void (*)(char *)> owned(text, cpuprobe_free);
+    return text ? std::string(text) : std::string();
+}
+
+}  // namespace detail
+
+struct Signature {
+    unsigned family = 0, model = 0, stepping = 0;
+};
+
+struct Cache {
+    unsigned level = 0;
+    cpuprobe_cache_type type = CPUPROBE_CACHE_UNIFIED;
+    std::uint64_t size_bytes = 0;
+    std::optional<unsigned> ways;  // 0: fully associative
+    std::optional<unsigned> line_bytes, shared_by, instances;
+};
+
+struct CoreType {
+    std::string name;
+    std::optional<std::string> uarch;
+    std::optional<unsigned> cores, logical_processors;  // in one package
+    std::vector<Cache> caches;
+};
+
+struct Problem {
+    unsigned line = 0;  // 0: not on one line
+    std::string reason;
+};
+
+// A measurement of the TSC's rate, as the live report shows it.
+class Clock {
+public:
+    explicit Clock(cpuprobe_clock *owned) : clock_(owned, cpuprobe_clock_free) {}
+    const cpuprobe_clock *get() const noexcept { return clock_.get(); }
+
+private:
+    std::shared_ptr<cpuprobe_clock> clock_;
+};
+
+// One machine: its answers, what reading it found wrong, and its facts.
+class Machine {
+public:
+    // Answers the host collected itself (cpuprobe_machine_from_answers()).
+    static Machine from_answers(const std::vector<cpuprobe_processor> &processors) {
+        cpuprobe_machine *machine = nullptr;
+        cpuprobe_message message;
+        detail::known(cpuprobe_machine_from_answers(processors.data(), processors.size(), &machine, &message),
+                      &message);
+        return Machine(std::shared_ptr<const void>(machine, cpuprobe_machine_free), machine);
+    }
+
+    // A machine that `owner` keeps alive (a Dump's).
+    Machine(std::shared_ptr<const void> owner, const cpuprobe_machine *machine)
+        : owner_(std::move(owner)), machine_(machine) {}
+
+    const cpuprobe_machine *get() const noexcept { return machine_; }
+
+    std::string name() const { return text(cpuprobe_machine_name); }
+    std::string vendor() const { return text(cpuprobe_machine_vendor); }
+    std::string vendor_id() const { return text(cpuprobe_machine_vendor_id); }
+    std::string brand() const { return text(cpuprobe_machine_brand); }
+    std::optional<std::string> uarch() const { return maybe_text(cpuprobe_machine_uarch); }
+    std::optional<std::string> codename() const { return maybe_text(cpuprobe_machine_codename); }
+
+    std::optional<Signature> signature() const {
+        Signature s;
+        if (!detail::known(cpuprobe_machine_signature(machine_, &s.family, &s.model, &s.stepping))) return std::nullopt;
+        return s;
+    }
+    std::uint32_t max_leaf() const {
+        std::uint32_t basic = 0;
+        detail::known(cpuprobe_machine_max_leaves(machine_, &basic, nullptr));
+        return basic;
+    }
+    std::uint32_t max_extended_leaf() const {
+        std::uint32_t extended = 0;
+        detail::known(cpuprobe_machine_max_leaves(machine_, nullptr, &extended));
+        return extended;
+    }
+    bool hypervisor_present() const {
+        int present = 0;
+        detail::known(cpuprobe_machine_hypervisor(machine_, &present, nullptr));
+        return present != 0;
+    }
+    std::optional<std::string> hypervisor() const {
+        const char *name = nullptr;
+        detail::known(cpuprobe_machine_hypervisor(machine_, nullptr, &name));
+        return name ? std::optional<std::string>(name) : std::nullopt;
+    }
+
+    std::optional<unsigned> count(cpuprobe_count which) const {
+        unsigned value = 0;
+        if (!detail::known(cpuprobe_machine_count(machine_, which, &value))) return std::nullopt;
+        return value;
+    }
+    std::optional<unsigned> packages() const { return count(CPUPROBE_PACKAGES); }
+    std::optional<unsigned> cores() const { return count(CPUPROBE_CORES); }
+    std::optional<unsigned> logical_processors() const { return count(CPUPROBE_LOGICAL_PROCESSORS); }
+    std::optional<cpuprobe_basis> basis() const {
+        cpuprobe_basis basis = CPUPROBE_BASIS_OS;
+        if (!detail::known(cpuprobe_machine_basis(machine_, &basis))) return std::nullopt;
+        return basis;
+    }
+
+    std::vector<CoreType> core_types() const {
+        std::size_t n = 0;
+        detail::known(cpuprobe_machine_core_type_count(machine_, &n));
+        std::vector<CoreType> types(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const char *name = nullptr;
+            detail::known(cpuprobe_core_type_name(machine_, i, &name));
+            types[i].name = name;
+            const char *uarch = nullptr;
+            if (detail::known(cpuprobe_core_type_uarch(machine_, i, &uarch))) types[i].uarch = uarch;
+            unsigned value = 0;
+            if (detail::known(cpuprobe_core_type_count(machine_, i, CPUPROBE_CORES, &value))) types[i].cores = value;
+            if (detail::known(cpuprobe_core_type_count(machine_, i, CPUPROBE_LOGICAL_PROCESSORS, &value))) {
+                types[i].logical_processors = value;
+            }
+            types[i].caches = caches(i);
+        }
+        return types;
+    }
+
+    // The package's caches, or (given an index of core_types()) one core type's.
+    std::vector<Cache> caches(std::size_t core_type = CPUPROBE_PACKAGE) const {
+        std::size_t n = 0;
+        detail::known(cpuprobe_machine_cache_count(machine_, core_type, &n));
+        std::vector<Cache> out(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            cpuprobe_cache c;
+            detail::known(cpuprobe_machine_cache(machine_, core_type, i, &c));
+            out[i].level = c.level;
+            out[i].type = c.type;
+            out[i].size_bytes = c.size_bytes;
+            out[i].ways = detail::count(c.ways);
+            out[i].line_bytes = detail::count(c.line_bytes);
+            out[i].shared_by = detail::count(c.shared_by);
+            out[i].instances = detail::count(c.instances);
+        }
+        return out;
+    }
+
+    bool has(cpuprobe_feature feature) const {
+        int has = 0;
+        detail::known(cpuprobe_machine_has(machine_, feature, &has));
+        return has != 0;
+    }
+    // By the name Linux gives the flag ("avx2"); Error for a name this library does not know.
+    bool has(const std::string &name) const {
+        int has = 0;
+        detail::known(cpuprobe_machine_has_named(machine_, name.c_str(), &has));
+        return has != 0;
+    }
+    std::vector<std::string> features() const {
+        std::size_t n = 0;
+        detail::known(cpuprobe_machine_feature_count(machine_, &n));
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char *name = nullptr;
+            detail::known(cpuprobe_machine_feature(machine_, i, &name));
+            out.emplace_back(name);
+        }
+        return out;
+    }
+
+    std::optional<double> tsc_nominal_mhz() const {
+        double mhz = 0;
+        if (!detail::known(cpuprobe_machine_tsc_nominal(machine_, &mhz, nullptr))) return std::nullopt;
+        return mhz;
+    }
+    std::optional<std::string> tsc_nominal_source() const {
+        const char *source = nullptr;
+        if (!detail::known(cpuprobe_machine_tsc_nominal(machine_, nullptr, &source))) return std::nullopt;
+        return std::string(source);
+    }
+    std::optional<unsigned> declared_mhz(cpuprobe_declared_clock which) const {
+        unsigned mhz = 0;
+        if (!detail::known(cpuprobe_machine_declared_mhz(machine_, which, &mhz))) return std::nullopt;
+        return mhz;
+    }
+    bool invariant_tsc() const {
+        int invariant = 0;
+        detail::known(cpuprobe_machine_invariant_tsc(machine_, &invariant));
+        return invariant != 0;
+    }
+
+    std::vector<Problem> problems() const {
+        std::size_t n = 0;
+        detail::known(cpuprobe_machine_problem_count(machine_, &n));
+        std::vector<Problem> out(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const char *reason = nullptr;
+            detail::known(cpuprobe_machine_problem(machine_, i, &out[i].line, &reason));
+            out[i].reason = reason;
+        }
+        return out;
+    }
+
+    // cpureport --json's record and its text report; `source` as cpuprobe_machine_json() takes it.
+    std::string json(const char *source = nullptr, const Clock *clock = nullptr) const {
+        char *json = nullptr;
+        detail::known(cpuprobe_machine_json(machine_, source, clock ? clock->get() : nullptr, &json));
+        return detail::take(json);
+    }
+    std::string text_report(const char *source = nullptr, const Clock *clock = nullptr) const {
+        char *text = nullptr;
+        detail::known(cpuprobe_machine_text(machine_, source, clock ? clock->get() : nullptr, &text));
+        return detail::take(text);
+    }
+    std::string write_dump(cpuprobe_dump_format format = CPUPROBE_DUMP_OWN) const {
+        char *text = nullptr;
+        detail::known(cpuprobe_machine_write_dump(machine_, format, &text));
+        return detail::take(text);
+    }
+
+private:
+    using TextFn = cpuprobe_status(CPUPROBE_DECODE_CALL *)(const cpuprobe_machine *, const char **);
+    std::string text(TextFn fn) const {
+        const char *value = nullptr;
+        detail::known(fn(machine_, &value));
+        return value;
+    }
+    std::optional<std::string> maybe_text(TextFn fn) const {
+        const char *value = nullptr;
+        if (!detail::known(fn(machine_, &value))) return std::nullopt;
+        return std::string(value);
+    }
+
+    std::shared_ptr<const void> owner_;
+    const cpuprobe_machine *machine_;
+};
+
+// The machines of one dump's text.
+class Dump {
+public:
+    static Dump read(std::string_view text) {
+        cpuprobe_dump *dump = nullptr;
+        cpuprobe_message message;
+        detail::known(cpuprobe_read_dump(text.data(), text.size(), &dump, &message), &message);
+        return Dump(dump);
+    }
+
+    std::size_t size() const {
+        std::size_t n = 0;
+        detail::known(cpuprobe_dump_machine_count(dump_.get(), &n));
+        return n;
+    }
+    Machine operator[](std::size_t index) const {
+        const cpuprobe_machine *machine = nullptr;
+        detail::known(cpuprobe_dump_machine(dump_.get(), index, &machine));
+        return Machine(dump_, machine);
+    }
+    std::vector<Machine> machines() const {
+        std::vector<Machine> out;
+        for (std::size_t i = 0, n = size(); i < n; ++i) out.push_back((*this)[i]);
+        return out;
+    }
+
+private:
+    explicit Dump(cpuprobe_dump *owned) : dump_(owned, cpuprobe_dump_free) {}
+    std::shared_ptr<cpuprobe_dump> dump_;
+};
+
+inline std::string feature_name(cpuprobe_feature feature) {
+    const char *name = nullptr;
+    detail::known(cpuprobe_feature_name(feature, &name));
+    return name;
+}
+
+inline std::string version() { return cpuprobe_version_text(); }
+
+}  // namespace v1
+}  // namespace cpuprobe
+
+#endif  // CPUPROBE_DECODE_HPP

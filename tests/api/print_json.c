@@ -1,0 +1,64 @@
+/* A host in C: each file named on the command line read with
+ * cpuprobe_read_dump() and every machine in it printed as cpureport --json
+ * prints it, source and all; a file that cannot be read gets one line on
+ * stderr and exit status 3. The tests hold its output to cpureport's. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "cpuprobe_decode.h"
+
+static char *read_file(const char *path, size_t *size) {
+    FILE *file = fopen(path, "rb");
+    if (!file) return NULL;
+    size_t capacity = 1 << 16, used = 0;
+    char *text = malloc(capacity);
+    for (size_t got; text && (got = fread(text + used, 1, capacity - used, file)) > 0;) {
+        used += got;
+        if (used == capacity) {
+            char *bigger = realloc(text, capacity *= 2);
+            if (!bigger) free(text);
+            text = bigger;
+        }
+    }
+    fclose(file);
+    *size = used;
+    return text;
+}
+
+int main(int argc, char **argv) {
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        size_t size = 0;
+        char *text = read_file(argv[i], &size);
+        cpuprobe_dump *dump = NULL;
+        cpuprobe_message message;
+        if (!text || cpuprobe_read_dump(text, size, &dump, &message) != CPUPROBE_OK) {
+            fprintf(stderr, "%s: %s\n", argv[i], text ? message.text : "cannot read");
+            free(text);
+            status = 3;
+            continue;
+        }
+        free(text);
+        size_t machines = 0;
+        cpuprobe_dump_machine_count(dump, &machines);
+        for (size_t m = 0; m < machines; ++m) {
+            const cpuprobe_machine *machine = NULL;
+            const char *name = NULL;
+            char *json = NULL;
+            cpuprobe_dump_machine(dump, m, &machine);
+            cpuprobe_machine_name(machine, &name);
+            /* cpureport's source: the path, and the machine's name where the file gives one. */
+            char *source = malloc(strlen(argv[i]) + strlen(name) + 4);
+            if (!source) return 1;
+            strcpy(source, argv[i]);
+            if (name[0]) strcat(strcat(strcat(source, " ("), name), ")");
+            if (cpuprobe_machine_json(machine, source, NULL, &json) != CPUPROBE_OK) return 1;
+            fputs(json, stdout);
+            cpuprobe_free(json);
+            free(source);
+        }
+        cpuprobe_dump_free(dump);
+    }
+    return status;
+}

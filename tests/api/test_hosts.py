@@ -1,0 +1,52 @@
+"""The public library as hosts see it: a C host's JSON equals cpureport's
+on every dump of the corpus, whichever library it links; the shared
+library exports the header's functions and nothing else; and each feature
+constant is its place in the header's list, as the library names it."""
+
+import re
+import subprocess
+from pathlib import Path
+
+import pytest
+
+
+def corpus_dumps(source_dir):
+    return sorted((source_dir / "tests/decode/corpus").rglob("*.txt"))
+
+
+def run(*command):
+    return subprocess.run([str(c) for c in command], capture_output=True, check=True).stdout
+
+
+@pytest.mark.parametrize("kind", ["shared", "static"])
+def test_a_c_hosts_json_is_cpureports_on_every_corpus_dump(option, source_dir, kind):
+    dumps = corpus_dumps(source_dir)
+    assert len(dumps) > 90
+    host = run(option(f"--print-json-{kind}"), *dumps)
+    cpureport = run(option("--cpureport"), "--json", "--input", *dumps)
+    assert host.splitlines() == cpureport.splitlines()
+
+
+def header_functions(source_dir):
+    header = (source_dir / "api/include/cpuprobe_decode.h").read_text()
+    declared = re.findall(r"CPUPROBE_DECODE_API[^;(]*?\b(cpuprobe_\w+)\s*\(", header, re.S)
+    assert len(declared) > 40
+    return set(declared)
+
+
+def test_the_shared_library_exports_the_headers_functions_and_nothing_else(option, source_dir):
+    symbols = run("nm", "-D", "--defined-only", option("--shared-library")).decode().split("\n")
+    exported = {line.split()[-1] for line in symbols if line.strip() and line.split()[1] in "TtDdBbRrWwVvi"}
+    exported = {name.split("@")[0] for name in exported}
+    assert exported == header_functions(source_dir)
+
+
+def test_each_feature_constant_is_its_place_in_the_headers_list(option, source_dir):
+    header = (source_dir / "api/include/cpuprobe_features.h").read_text()
+    constants = re.findall(r"^\s*CPUPROBE_FEATURE_(\w+) = (\d+),$", header, re.M)
+    assert len(constants) > 200
+    known = [line.split() for line in run(option("--feature-names")).decode().splitlines()]
+    assert len(known) == len(constants), "the library and the header list different numbers of constants"
+    for place, ((upper, number), (library_number, name)) in enumerate(zip(constants, known), start=1):
+        assert int(number) == place == int(library_number), upper
+        assert name.upper() == upper
