@@ -45,17 +45,17 @@ std::vector<std::string> value_lines(const std::string &text, const std::string 
     return value;
 }
 
-std::string joined(const std::vector<std::string> &parts, const std::string &between = "") {
-    std::string all;
-    for (std::size_t i = 0; i < parts.size(); ++i) all += (i ? between : "") + parts[i];
-    return all;
+// `count` escapes of ESC, as the report shows each: "\x1b".
+std::string escaped(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "\\x1b";
+    return text;
 }
 
 TEST(TextWidth, FreeTextWrapsAtASeparatorOrWhereTheLineIsFull) {
     const std::string folder = "/srv/collections/fleet-2024/datacentre-west/rack-17/";
     const std::string file = "node-0042-cpuid-dump-taken-after-the-firmware-update.txt";
     const std::string no_separator(150, 'x');
-    const std::string escapes(48, '\x1b');  // a brand of control bytes: 192 columns as \x1b each
     const struct {
         const char *what;
         std::string source, brand;
@@ -76,7 +76,12 @@ TEST(TextWidth, FreeTextWrapsAtASeparatorOrWhereTheLineIsFull) {
          "Intel(R) Xeon(R) Platinum 8592+ and a made-up tail of words to wrap",
          {"short.txt"},
          {"Intel(R) Xeon(R) Platinum 8592+ and a made-up tail of", "words to wrap"}},
-        {"an escaped byte is never split", "short.txt", escapes, {"short.txt"}, {}},
+        // A brand of 48 control bytes is 192 columns as \x1b each: 14 whole escapes fit a line.
+        {"an escaped byte is never split",
+         "short.txt",
+         std::string(48, '\x1b'),
+         {"short.txt"},
+         {escaped(14), escaped(14), escaped(14), escaped(6)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,14 +90,7 @@ TEST(TextWidth, FreeTextWrapsAtASeparatorOrWhereTheLineIsFull) {
         const std::string text = cpuprobe::report::text_report(c.source, info, {});
         for (const std::string &line : lines_of(text)) EXPECT_LE(line.size(), kColumns) << line;
         EXPECT_EQ(value_lines(text, "Source:"), c.source_lines) << text;
-        const auto brand = value_lines(text, "Brand:");
-        if (!c.brand_lines.empty()) EXPECT_EQ(brand, c.brand_lines) << text;
-        std::string escaped;
-        for (char ch : c.brand) escaped += ch == '\x1b' ? std::string("\\x1b") : std::string(1, ch);
-        if (c.brand == escapes) {
-            for (const std::string &line : brand) EXPECT_EQ(line.size() % 4, 0u) << "whole escapes only: " << line;
-            EXPECT_EQ(joined(brand), escaped);
-        }
+        EXPECT_EQ(value_lines(text, "Brand:"), c.brand_lines) << text;
     }
 }
 
