@@ -14,7 +14,7 @@
 
 #include "call_cost.h"
 #include "clock_accuracy.h"
-#include "probe_library.h"
+#include "live/windows/probe_library.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ int main(int argc, char **argv) {
                      "                      [--peer NAME=MHZ[,MHZ...]]... [--no-load]\n");
         return 2;
     }
-    cpuprobe::loader::ProbeLibrary library;
+    cpuprobe::live::ProbeLibrary library;
     std::string error;
     if (!library.load(error) || !library.require({"cpuid", "rdtsc", "ProcSpeedCalc"}, error)) {
         std::fprintf(stderr, "bench_cpuprobe: %s\n", error.c_str());

@@ -7,7 +7,7 @@
 
 #include "concurrent_calls.h"
 #include "decode/clock/tsc_estimate.h"
-#include "tsc_sampler.h"
+#include "live/windows/tsc_sampler.h"
 
 namespace bench {
 namespace {
@@ -19,11 +19,11 @@ constexpr std::size_t kConcurrentCalls = 4;
 
 ClockRun run_proc_speed_calc(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc) {
     ClockRun run;
-    const double frequency = double(cpuprobe::loader::performance_counter_hz());
+    const double frequency = double(cpuprobe::live::performance_counter_hz());
     for (int i = 0; i < kSequentialCalls; ++i) {
-        const uint64_t before = cpuprobe::loader::read_performance_counter();
+        const uint64_t before = cpuprobe::live::read_performance_counter();
         run.sequential_mhz.push_back(proc_speed_calc());
-        const uint64_t after = cpuprobe::loader::read_performance_counter();
+        const uint64_t after = cpuprobe::live::read_performance_counter();
         run.beyond_second_ms.push_back((double(after - before) / frequency - 1.0) * 1000.0);
     }
 
@@ -35,9 +35,9 @@ ClockRun run_proc_speed_calc(CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc) {
 
 BracketedRun measure_bracketed(CPUPROBE_RDTSC_FN rdtsc, CPUPROBE_PROCSPEEDCALC_FN proc_speed_calc, int runs) {
     BracketedRun run;
-    const uint64_t hz = cpuprobe::loader::performance_counter_hz();
+    const uint64_t hz = cpuprobe::live::performance_counter_hz();
     for (int i = 0; i < runs; ++i) {
-        cpuprobe::loader::TscSampler sampler(rdtsc, cpuprobe::loader::read_performance_counter, hz);
+        cpuprobe::live::TscSampler sampler(rdtsc, cpuprobe::live::read_performance_counter, hz);
         sampler.open();
         run.proc_speed_calc_mhz.push_back(proc_speed_calc());
         sampler.close();
@@ -49,8 +49,8 @@ BracketedRun measure_bracketed(CPUPROBE_RDTSC_FN rdtsc, CPUPROBE_PROCSPEEDCALC_F
 }
 
 BackgroundLoad::BackgroundLoad(double max_seconds) {
-    deadline_ = cpuprobe::loader::read_performance_counter() +
-                static_cast<uint64_t>(max_seconds * double(cpuprobe::loader::performance_counter_hz()));
+    deadline_ = cpuprobe::live::read_performance_counter() +
+                static_cast<uint64_t>(max_seconds * double(cpuprobe::live::performance_counter_hz()));
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     for (DWORD i = 0; i < info.dwNumberOfProcessors; ++i) {
@@ -67,7 +67,7 @@ BackgroundLoad::~BackgroundLoad() {
 unsigned long __stdcall BackgroundLoad::spin(void *arg) {
     auto *self = static_cast<BackgroundLoad *>(arg);
     volatile unsigned long long work = 0;
-    while (!self->stop_ && cpuprobe::loader::read_performance_counter() < self->deadline_) {
+    while (!self->stop_ && cpuprobe::live::read_performance_counter() < self->deadline_) {
         for (int i = 0; i < 10000; ++i) work = work * 6364136223846793005ull + 1;
     }
     return 0;

@@ -5,20 +5,33 @@
 namespace cpureport {
 
 const char *const kUsage =
-    "usage: cpureport [--json | --raw[=FORMAT] [--all-processors]] [--no-clock]\n"
-    "       cpureport --input FILE... [--json | --raw[=FORMAT]] [--strict]\n"
+    "usage: cpureport [--json | --raw[=FORMAT] [--all-processors] | --leaves]\n"
+    "                 [--no-clock]\n"
+    "       cpureport --input FILE... [--json | --raw[=FORMAT] | --leaves] [--strict]\n"
     "       cpureport --help | --version\n"
     "\n"
+#ifdef _WIN32
     "Reports the processor this program runs on, read through cpuprobe.dll\n"
     "(which must sit beside cpureport.exe), or the processors in saved CPUID dumps.\n"
+#else
+    "Reports the processor this program runs on, read on every logical processor\n"
+    "with the CPUID instruction, or the processors in saved CPUID dumps.\n"
+#endif
     "\n"
     "  --json            the report as JSON: one object per line (JSON Lines)\n"
     "  --raw             every CPUID leaf and subleaf, one line each:\n"
     "                    CPUID LLLLLLLL.S: EAX EBX ECX EDX (hex)\n"
     "  --raw=cpuid       the same in the raw format of the cpuid tool (cpuid -r),\n"
     "                    which cpuid -f reads; one machine only\n"
+    "  --leaves          every leaf and subleaf of the first logical processor,\n"
+    "                    each field named and valued, reserved bits that are set\n"
+    "                    shown as such\n"
     "  --all-processors  with --raw: every logical processor, each in a section\n"
+#ifdef _WIN32
     "                    headed [cpu N: group G, package P, core C]\n"
+#else
+    "                    headed [cpu N: group G, package P, die D, core C]\n"
+#endif
     "  --no-clock        skip the one-second TSC rate measurement\n"
     "  --input FILE...   decode saved dumps: cpureport --raw output, the\n"
     "                    register-dump text of common CPU-info tools,\n"
@@ -28,12 +41,20 @@ const char *const kUsage =
     "                    or else the files under it; arguments after -- are\n"
     "                    files; --input=FILE works too)\n"
     "  --strict          with --input: refuse a file with anything to warn about\n"
+#ifdef _WIN32
     "  --version         print cpureport's and cpuprobe.dll's versions\n"
+#else
+    "  --version         print cpureport's version\n"
+#endif
     "  --help            print this text\n"
     "\n"
     "Warnings about what a dump holds that cannot be used go to stderr and leave\n"
     "the exit status alone.\n"
+#ifdef _WIN32
     "Exit status: 0 success, 1 cpuprobe.dll unusable, 2 usage error,\n"
+#else
+    "Exit status: 0 success, 2 usage error,\n"
+#endif
     "3 some input files could not be read, 4 the output could not be written.\n";
 
 namespace {
@@ -54,7 +75,7 @@ void split_value(const std::string &arg, std::string &option, std::optional<std:
 
 bool parse_command_line(const std::vector<std::string> &args, Options &options, std::string &error) {
     options = {};
-    bool json = false, raw = false, no_clock = false, input = false, only_files = false;
+    bool json = false, raw = false, leaves = false, no_clock = false, input = false, only_files = false;
     for (const std::string &arg : args) {
         if (only_files || (input && (arg.empty() || arg[0] != '-' || arg == "-"))) {
             options.inputs.push_back(arg);
@@ -65,7 +86,8 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         split_value(arg, option, value);
         if (value && option != "--input" && option != "--raw") {
             const bool known = option == "--help" || option == "--version" || option == "--json" ||
-                               option == "--no-clock" || option == "--all-processors" || option == "--strict";
+                               option == "--leaves" || option == "--no-clock" || option == "--all-processors" ||
+                               option == "--strict";
             error = known ? "option '" + option + "' takes no value" : "unknown option '" + arg + "'";
             return false;
         }
@@ -85,6 +107,8 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
                 error = "unknown --raw format '" + *value + "' (cpureport or cpuid)";
                 return false;
             }
+        } else if (option == "--leaves") {
+            leaves = true;
         } else if (option == "--no-clock") {
             no_clock = true;
         } else if (option == "--all-processors") {
@@ -110,6 +134,8 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         error = "file names after -- need --input";
     } else if (json && raw) {
         error = "--json and --raw cannot be combined";
+    } else if (leaves && (json || raw)) {
+        error = std::string("--leaves and ") + (json ? "--json" : "--raw") + " cannot be combined";
     } else if (input && options.inputs.empty()) {
         error = "--input needs at least one file";
     } else if (input && options.all_processors) {
@@ -118,14 +144,14 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         error = "--strict applies to the files of --input";
     } else if (options.all_processors && !raw) {
         error = "--all-processors goes with --raw (the report always reads every logical processor)";
-    } else if (options.version && (json || raw || no_clock || input || options.strict)) {
+    } else if (options.version && (json || raw || leaves || no_clock || input || options.strict)) {
         error = "--version takes no other options";
     } else if (options.raw_format == RawFormat::cpuid && options.inputs.size() > 1) {
         error = "--raw=cpuid writes one machine, as cpuid -f reads it: give one input";
     }
     if (!error.empty()) return false;
-    options.output = json ? Output::json : raw ? Output::raw : Output::text;
-    options.clock = !no_clock && !raw && !input;
+    options.output = json ? Output::json : raw ? Output::raw : leaves ? Output::leaves : Output::text;
+    options.clock = !no_clock && !raw && !leaves && !input;
     return true;
 }
 

@@ -6,7 +6,7 @@
 
 namespace cpureport {
 
-enum class Output { text, json, raw };
+enum class Output { text, json, raw, leaves };
 
 // --raw's formats: cpureport's own (dumps/writer.h), or the raw output of
 // Todd Allen's cpuid tool (cpuid -r; dumps/cpuid_tool_writer.h), which
@@ -18,9 +18,9 @@ struct Options {
     bool version = false;
     Output output = Output::text;
     RawFormat raw_format = RawFormat::cpureport;  // --raw=FORMAT
-    bool clock = true;                            // measure the TSC rate (not with --no-clock, --raw or --input)
-    bool all_processors = false;                  // --raw: a section for every logical processor
-    bool strict = false;                          // --input: a file with anything to warn about is refused
+    bool clock = true;                // measure the TSC rate (not with --no-clock, --raw, --leaves or --input)
+    bool all_processors = false;      // --raw: a section for every logical processor
+    bool strict = false;              // --input: a file with anything to warn about is refused
     std::vector<std::string> inputs;  // --input: saved dumps instead of the live processor (UTF-8 paths; "-" is stdin)
 };
 

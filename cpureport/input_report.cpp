@@ -4,11 +4,13 @@
 #include <string>
 
 #include "decode/decode.h"
+#include "decode/details/leaf_fields.h"
 #include "dumps/folder_reader.h"
 #include "dumps/reader.h"
 #include "dumps/writer.h"
 #include "output.h"
 #include "raw_dump.h"
+#include "report/leaves_text.h"
 #include "report/report.h"
 
 namespace cpureport {
@@ -116,6 +118,12 @@ private:
                    raw_dump(machine.machine, RawFormat::cpureport);
         }
         const std::string source = machine.name.empty() ? path : path + " (" + machine.name + ")";
+        if (options_.output == Output::leaves) {
+            const std::string separator = reported_any_ ? "\n" : "";
+            reported_any_ = true;
+            return separator +
+                   cpuprobe::report::leaves_text(source, cpuprobe::decode::decode_leaf_fields(machine.machine));
+        }
         const cpuprobe::CpuInfo info = cpuprobe::decode::decode(machine.machine);
         if (options_.output == Output::json) {
             std::vector<std::string> warnings;

@@ -1,6 +1,6 @@
-// The live machine: what only Windows can read, through cpuprobe.dll beside
-// the program (live_report_windows.cpp). Elsewhere cpureport decodes saved
-// dumps only, and says so (live_report_posix.cpp).
+// The live machine, read through the live library (live/live.h): on
+// Windows through cpuprobe.dll beside the program, on Linux with the CPUID
+// instruction itself.
 #pragma once
 
 #include "command_line.h"
@@ -10,7 +10,8 @@ namespace cpureport {
 // The report of the machine this runs on; the exit status.
 int report_live(const Options &options);
 
-// --version's line for cpuprobe.dll; the exit status.
+// --version's line for cpuprobe.dll (Windows; nothing on Linux, which needs
+// no DLL); the exit status.
 int report_library_version();
 
 }  // namespace cpureport

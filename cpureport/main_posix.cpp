@@ -1,5 +1,5 @@
-// cpureport on Linux and other POSIX systems: saved dumps only (--input),
-// for the servers where collections of them are kept.
+// cpureport on Linux: this machine, read with the CPUID instruction, or
+// saved dumps (--input). What it runs is run.h's.
 #include <csignal>
 #include <string>
 #include <vector>

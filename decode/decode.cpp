@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decode/clock/declared_rates.h"
+#include "decode/details/details.h"
 #include "decode/features/feature_flags.h"
 #include "decode/machine/cache_sharing.h"
 #include "decode/machine/core_types.h"
@@ -40,6 +41,7 @@ void describe_processor(const CpuidView &cpu, const Identity &id, CpuInfo &info)
     info.base_mhz = rates.base_mhz;
     info.max_mhz = rates.max_mhz;
     info.bus_mhz = rates.bus_mhz;
+    info.details = decode_details(cpu, id);
 }
 
 // Hybrid parts: the caches of each core type, and the package's caches with
@@ -151,7 +153,9 @@ CpuInfo decode(const Machine &machine) {
         }
         listed.push_back(l);
     }
-    return decode_machine(listed);
+    CpuInfo info = decode_machine(listed);
+    info.offline_processors = machine.offline;
+    return info;
 }
 
 }  // namespace cpuprobe::decode

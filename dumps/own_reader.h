@@ -1,6 +1,8 @@
 // Our own dump format, as writer.h writes it:
 //   # machine: dumps/epyc.txt                    (between machines, when several)
-//   [cpu 3: group 0, package 0, core 1]          (or "[cpu 3]"; one per logical processor)
+//   # offline: 3, 5                              (processors the operating system switched off)
+//   [cpu 3: group 0, package 0, core 1]          (or "[cpu 3]"; one per logical processor;
+//                                                 Linux's placement has ", die D" before the core)
 //   CPUID 00000004.2: 1c004121 01c0003f 0000003f 00000000
 // A header with a placement and no CPUID lines is a processor the operating
 // system listed but the dump could not read. Blank lines and other '#'

@@ -41,6 +41,10 @@ public:
     // A section header at `line`: the previous section ends here.
     bool open(unsigned number, unsigned line, DumpProblem &error, std::optional<Placement> placement = std::nullopt);
 
+    // A processor of the current machine that the operating system had
+    // switched off ("# offline:" in our own format).
+    void offline(unsigned number) { machine().machine.offline.push_back(number); }
+
     // One answer; before any header the first answer opens section 0.
     bool add(uint32_t leaf, uint32_t subleaf, const Registers &r, unsigned line, DumpProblem &error);
     // Overwrites an answer this section already has.

@@ -24,8 +24,15 @@ std::string format_section_line(unsigned cpu) { return "[cpu " + std::to_string(
 std::string format_section_line(const LogicalProcessor &processor) {
     if (!processor.placement) return format_section_line(processor.number);
     const Placement &p = *processor.placement;
+    const std::string die = p.die ? ", die " + std::to_string(*p.die) : "";
     return "[cpu " + std::to_string(processor.number) + ": group " + std::to_string(p.group) + ", package " +
-           std::to_string(p.package) + ", core " + std::to_string(p.core) + "]";
+           std::to_string(p.package) + die + ", core " + std::to_string(p.core) + "]";
+}
+
+std::string format_offline_line(const std::vector<unsigned> &offline) {
+    std::string line = "# offline:";
+    for (std::size_t i = 0; i < offline.size(); ++i) line += (i ? ", " : " ") + std::to_string(offline[i]);
+    return line;
 }
 
 std::string format_machine_line(const std::string &name) {
@@ -39,6 +46,7 @@ std::string format_machine(const Machine &machine) {
     const bool headers =
         processors.size() > 1 || (processors.size() == 1 && (processors[0].number != 0 || processors[0].placement));
     std::string text;
+    if (!machine.offline.empty()) text += format_offline_line(machine.offline) + "\n";
     for (const LogicalProcessor &p : processors) {
         if (headers) text += format_section_line(p) + "\n";
         if (p.cpuid.empty()) text += "# not read: the operating system lists it, the process could not run there\n";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/cache.h"
+#include "model/cpu_details.h"
 #include "model/topology_basis.h"
 
 namespace cpuprobe {
@@ -62,6 +63,9 @@ struct CpuInfo {
     // source lists but could not read (live: outside the process's affinity).
     unsigned processors_read = 0;
     std::vector<unsigned> unread_processors;
+    // The numbers of those the operating system has switched off (Linux's
+    // offline processors), from Machine::offline: nothing of them is read.
+    std::vector<unsigned> offline_processors;
     // Hybrid parts (Intel's leaf 7 EDX bit 15, AMD's 0x80000026) only: one
     // entry per kind of core seen, performance first. Empty otherwise.
     std::vector<CoreType> core_types;
@@ -79,6 +83,11 @@ struct CpuInfo {
     std::optional<double> tsc_nominal_mhz;
     std::optional<std::string> tsc_nominal_source;
     std::optional<unsigned> base_mhz, max_mhz, bus_mhz;
+
+    // Address sizes, TLBs, XSAVE, vector units, performance monitoring,
+    // security, RDT, trace, MWAIT and power, from the first logical
+    // processor read (model/cpu_details.h).
+    CpuDetails details;
 };
 
 }  // namespace cpuprobe

@@ -1,5 +1,5 @@
 // Where CPUID answers come from: the live processor (through cpuprobe.dll,
-// see loader/) or a recorded dump. Decoders only ever see this interface,
+// see live/) or a recorded dump. Decoders only ever see this interface,
 // through a CpuidView.
 #pragma once
 

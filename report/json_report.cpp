@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "report/json_details.h"
 #include "report/report.h"
 #include "report/utf8_text.h"
 
@@ -115,12 +116,16 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     j << ", \"logical_processors\": " << number_or_null(info.logical_processors);
     j << ", \"topology_basis\": " << basis_or_null(info.topology_basis);
     j << ", \"processors_read\": " << info.processors_read;
+    j << ", \"offline_processors\": [";
+    for (size_t i = 0; i < info.offline_processors.size(); ++i) j << (i ? ", " : "") << info.offline_processors[i];
+    j << "]";
     j << ", \"core_types\": " << core_types_json(info.core_types);
     j << ", \"caches\": " << caches_json(info.caches);
     j << ", \"features\": [";
     for (size_t i = 0; i < info.features.size(); ++i) j << (i ? ", " : "") << json_string(info.features[i]);
     j << "]";
     j << ", \"invariant_tsc\": " << (info.invariant_tsc ? "true" : "false");
+    j << details_json(info.details);
     // JSON has no nan or inf: a rate that is not a finite number is no rate.
     if (clock.status == Measurement::Status::measured && std::isfinite(clock.mhz)) {
         char number[32];
@@ -136,6 +141,14 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     }
     j << ", \"tsc_robust_mhz\": " << double_or_null(robust_mhz, "%.10g");  // sub-ppm digits at GHz rates
     j << ", \"tsc_robust_ppm\": " << double_or_null(robust_ppm, "%.3g");
+    j << ", \"tsc_reference\": "
+      << (clock.bracketed && clock.reference != Measurement::Reference::none
+              ? json_string(Measurement::reference_clock_name(clock.reference))
+              : "null");
+    std::optional<double> kernel_mhz;
+    if (clock.kernel) kernel_mhz = clock.kernel->mhz;
+    j << ", \"tsc_kernel_mhz\": " << double_or_null(kernel_mhz, "%.10g");
+    j << ", \"tsc_kernel_source\": " << (clock.kernel ? json_string(clock.kernel->source) : "null");
     j << ", \"tsc_nominal_mhz\": " << double_or_null(info.tsc_nominal_mhz, "%.10g");
     j << ", \"tsc_nominal_source\": " << (info.tsc_nominal_source ? json_string(*info.tsc_nominal_source) : "null");
     j << ", \"base_mhz\": " << number_or_null(info.base_mhz);

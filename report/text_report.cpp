@@ -194,8 +194,9 @@ std::string ppm_text(double ppm) {
 }
 
 // One line naming what disagrees with the bracketed rate beyond both
-// uncertainties: ProcSpeedCalc (preempted inside its second) or the nominal
-// rate (a TSC, or a counter, off its nominal rate); empty when all agree.
+// uncertainties: ProcSpeedCalc (preempted inside its second), the nominal
+// rate (a TSC, or a counter, off its nominal rate) or the kernel's figure (a
+// calibration off, or a reference clock that is); empty when all agree.
 std::string disagreement(const CpuInfo &info, const Measurement &clock) {
     using cpuprobe::decode::compare_rates;
     if (!clock.bracketed) return {};
@@ -217,9 +218,30 @@ std::string disagreement(const CpuInfo &info, const Measurement &clock) {
             why.push_back("TSC off its nominal rate?");
         }
     }
+    if (clock.kernel) {
+        const double ppm = cpuprobe::decode::declared_rate_ppm(clock.kernel->mhz);  // it keeps kHz too
+        const auto c = compare_rates(clock.kernel->mhz, ppm, measured.mhz, measured.uncertainty_ppm);
+        if (c.disagrees) {
+            what.push_back("kernel by " + ppm_text(c.offset_ppm));
+            why.push_back("its calibration, or the reference clock, off?");
+        }
+    }
     if (what.empty()) return {};
     if (what.size() == 1) return what[0] + " (" + why[0] + ")";
-    return what[0] + ", " + what[1];
+    std::string line = what[0];
+    for (std::size_t i = 1; i < what.size(); ++i) line += ", " + what[i];
+    return line;
+}
+
+// The clock the bracketed readings were taken against, as the rate's line
+// names it.
+const char *reference_phrase(Measurement::Reference reference) {
+    switch (reference) {
+        case Measurement::Reference::monotonic_raw: return "CLOCK_MONOTONIC_RAW";
+        case Measurement::Reference::performance_counter:
+        case Measurement::Reference::none: break;
+    }
+    return "the performance counter";
 }
 
 void clock_text(std::ostringstream &out, const CpuInfo &info, const Measurement &clock) {
@@ -227,9 +249,11 @@ void clock_text(std::ostringstream &out, const CpuInfo &info, const Measurement 
     out << "TSC rate:            ";
     if (clock.bracketed) {
         const double ppm = clock.bracketed->uncertainty_ppm;
-        out << fixed(clock.bracketed->mhz, 4) << " MHz +/-" << fixed(ppm, ppm < 10 ? 2 : 0)
-            << " ppm, by the performance counter\n"
+        out << fixed(clock.bracketed->mhz, 4) << " MHz +/-" << fixed(ppm, ppm < 10 ? 2 : 0) << " ppm, by "
+            << reference_phrase(clock.reference) << "\n"
             << kIndent << "(the time-stamp counter's rate, not the core clock)\n";
+    } else if (clock.reference == Measurement::Reference::monotonic_raw) {
+        out << "unavailable (the TSC did not advance against CLOCK_MONOTONIC_RAW)\n";
     } else if (clock.status == Status::not_measured) {
         out << "not measured\n";
     } else if (clock.status == Status::unavailable) {
@@ -245,6 +269,10 @@ void clock_text(std::ostringstream &out, const CpuInfo &info, const Measurement 
     if (info.tsc_nominal_mhz) {
         out << "  nominal:           " << fixed(*info.tsc_nominal_mhz, 3) << " MHz ("
             << info.tsc_nominal_source.value_or("") << ")\n";
+    }
+    if (clock.kernel) {
+        out << "  kernel:            " << fixed(clock.kernel->mhz, 3) << " MHz (" << visible_text(clock.kernel->source)
+            << ")\n";
     }
     const std::string differ = disagreement(info, clock);
     if (!differ.empty()) out << "  disagreement:      " << differ << "\n";
@@ -318,6 +346,13 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
         std::vector<std::string> items = number_ranges(info.unread_processors);
         for (size_t i = 0; i + 1 < items.size(); ++i) items[i] += ",";
         items.push_back("(out of the reading process's reach)");
+        wrapped(out, items, " ", "");
+    }
+    if (!info.offline_processors.empty()) {
+        out << "Offline:             ";
+        std::vector<std::string> items = number_ranges(info.offline_processors);
+        for (size_t i = 0; i + 1 < items.size(); ++i) items[i] += ",";
+        items.push_back("(switched off, in no count)");
         wrapped(out, items, " ", "");
     }
     for (const CoreType &type : info.core_types) {

@@ -112,6 +112,18 @@ typedef struct cpuprobe_machine cpuprobe_machine;
  * several), each owned by the dump. */
 typedef struct cpuprobe_dump cpuprobe_dump;
 
+/* This machine, read live: every logical processor the operating system
+ * lists, each read while the thread runs on it (CPUPROBE_LIVE_THIS_PROCESSOR:
+ * only the one the calling thread is on). On Windows through cpuprobe.dll:
+ * `probe_library` is its full path, or NULL for the cpuprobe.dll beside
+ * this library. Elsewhere `probe_library` is ignored: the library executes
+ * CPUID itself. A processor the process may not run on is listed, unread. */
+#define CPUPROBE_LIVE_EVERY_PROCESSOR 0u
+#define CPUPROBE_LIVE_THIS_PROCESSOR 1u
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_read_live(const char *probe_library, unsigned flags,
+                                                                            cpuprobe_machine **machine,
+                                                                            cpuprobe_message *message);
+
 /* A dump's text, `size` bytes (it need not end in NUL), in any format
  * cpureport --input reads (docs/cpureport.md). Lines it could not use are
  * each machine's problems; a text no machine can be read from is
@@ -317,8 +329,15 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_declar
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_invariant_tsc(const cpuprobe_machine *machine,
                                                                                         int *invariant);
 
-/* The TSC's rate as measured live: what cpureport's live report shows. */
+/* The TSC's rate measured live over one second against the system's
+ * reference clock (the performance counter on Windows, where cpuprobe.dll's
+ * ProcSpeedCalc is asked for the same second; CLOCK_MONOTONIC_RAW on
+ * Linux). `probe_library` as for cpuprobe_read_live(). Holds the calling
+ * thread busy for the second. */
 typedef struct cpuprobe_clock cpuprobe_clock;
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_measure_clock(const char *probe_library,
+                                                                                cpuprobe_clock **clock,
+                                                                                cpuprobe_message *message);
 /* The bracketed estimate in MHz and its bound in ppm; CPUPROBE_UNKNOWN
  * when no estimate could be made. Either output may be NULL. */
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_clock_tsc_mhz(const cpuprobe_clock *clock,
@@ -327,6 +346,17 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_clock_tsc_mhz(
  * not asked (not Windows) or had no counter. */
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_clock_proc_speed_calc(const cpuprobe_clock *clock,
                                                                                         double *mhz);
+/* The clock the rate was measured against, by the name its system gives it:
+ * "QueryPerformanceCounter" or "CLOCK_MONOTONIC_RAW"; CPUPROBE_UNKNOWN when
+ * no reading was taken. */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_clock_reference(const cpuprobe_clock *clock,
+                                                                                  const char **reference);
+/* Linux: the rate the kernel settled on for the TSC, and where it says so
+ * ("sysfs tsc_freq_khz", "kernel log: refined calibration", ...);
+ * CPUPROBE_UNKNOWN where the kernel gives none, and on Windows. Either
+ * output may be NULL. */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_clock_kernel_mhz(const cpuprobe_clock *clock,
+                                                                                   double *mhz, const char **source);
 CPUPROBE_DECODE_API void CPUPROBE_DECODE_CALL cpuprobe_clock_free(cpuprobe_clock *clock);
 
 /* ---- What reading found wrong ------------------------------------------- */

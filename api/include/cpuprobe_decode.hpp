@@ -86,6 +86,41 @@ struct Problem {
 // A measurement of the TSC's rate, as the live report shows it.
 class Clock {
 public:
+    // One second of the calling thread (cpuprobe_measure_clock()).
+    static Clock measure(const char *probe_library = nullptr) {
+        cpuprobe_clock *clock = nullptr;
+        cpuprobe_message message;
+        detail::known(cpuprobe_measure_clock(probe_library, &clock, &message), &message);
+        return Clock(clock);
+    }
+
+    // The bracketed estimate in MHz, and its bound in ppm.
+    std::optional<double> tsc_mhz() const {
+        double mhz = 0;
+        if (!detail::known(cpuprobe_clock_tsc_mhz(clock_.get(), &mhz, nullptr))) return std::nullopt;
+        return mhz;
+    }
+    std::optional<double> bound_ppm() const {
+        double ppm = 0;
+        if (!detail::known(cpuprobe_clock_tsc_mhz(clock_.get(), nullptr, &ppm))) return std::nullopt;
+        return ppm;
+    }
+    std::optional<double> proc_speed_calc_mhz() const {
+        double mhz = 0;
+        if (!detail::known(cpuprobe_clock_proc_speed_calc(clock_.get(), &mhz))) return std::nullopt;
+        return mhz;
+    }
+    std::optional<std::string> reference() const {
+        const char *name = nullptr;
+        if (!detail::known(cpuprobe_clock_reference(clock_.get(), &name))) return std::nullopt;
+        return std::string(name);
+    }
+    std::optional<double> kernel_mhz() const {
+        double mhz = 0;
+        if (!detail::known(cpuprobe_clock_kernel_mhz(clock_.get(), &mhz, nullptr))) return std::nullopt;
+        return mhz;
+    }
+
     explicit Clock(cpuprobe_clock *owned) : clock_(owned, cpuprobe_clock_free) {}
     const cpuprobe_clock *get() const noexcept { return clock_.get(); }
 
@@ -96,6 +131,14 @@ private:
 // One machine: its answers, what reading it found wrong, and its facts.
 class Machine {
 public:
+    // This machine (cpuprobe_read_live()).
+    static Machine live(const char *probe_library = nullptr, unsigned flags = CPUPROBE_LIVE_EVERY_PROCESSOR) {
+        cpuprobe_machine *machine = nullptr;
+        cpuprobe_message message;
+        detail::known(cpuprobe_read_live(probe_library, flags, &machine, &message), &message);
+        return Machine(std::shared_ptr<const void>(machine, cpuprobe_machine_free), machine);
+    }
+
     // Answers the host collected itself (cpuprobe_machine_from_answers()).
     static Machine from_answers(const std::vector<cpuprobe_processor> &processors) {
         cpuprobe_machine *machine = nullptr;

@@ -24,6 +24,24 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_clock_proc_speed_calc(const cpupro
     return CPUPROBE_OK;
 }
 
+cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_clock_reference(const cpuprobe_clock *clock, const char **reference) {
+    if (!clock || !reference) return CPUPROBE_E_ARGUMENT;
+    const cpuprobe::Measurement &m = clock->measurement;
+    if (m.reference == cpuprobe::Measurement::Reference::none) return CPUPROBE_UNKNOWN;
+    *reference = cpuprobe::Measurement::reference_clock_name(m.reference);
+    return CPUPROBE_OK;
+}
+
+cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_clock_kernel_mhz(const cpuprobe_clock *clock, double *mhz,
+                                                               const char **source) {
+    if (!clock) return CPUPROBE_E_ARGUMENT;
+    const auto &kernel = clock->measurement.kernel;
+    if (!kernel) return CPUPROBE_UNKNOWN;
+    if (mhz) *mhz = kernel->mhz;
+    if (source) *source = kernel->source.c_str();
+    return CPUPROBE_OK;
+}
+
 void CPUPROBE_DECODE_CALL cpuprobe_clock_free(cpuprobe_clock *clock) { delete clock; }
 
 }  // extern "C"

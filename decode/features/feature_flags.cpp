@@ -18,22 +18,6 @@ uint32_t pick(const Registers &r, Reg reg) {
     return 0;
 }
 
-// The one vendor of the table's sets the processor belongs to.
-unsigned vendor_set(const Identity &id) {
-    switch (id.vendor) {
-        case Vendor::intel: return kIntelDefined;
-        case Vendor::amd:
-        case Vendor::hygon: return kAmdDefined;
-        case Vendor::centaur:
-        case Vendor::zhaoxin:
-        case Vendor::via: return kCentaurDefined;  // centaur_designed()
-        case Vendor::other: break;
-    }
-    if (transmeta_vendor(id.vendor_id)) return kTransmetaDefined;
-    if (cyrix_vendor(id.vendor_id)) return kCyrixDefined;
-    return kOtherVendors;
-}
-
 // Subleaves above 0 exist only where subleaf 0 announces them: leaf 7 gives
 // its last subleaf in EAX, leaf 0xF the resource types it monitors in EDX
 // (bit 1: the L3, subleaf 1), leaf 0x10 those it allocates in EBX (bit n:
@@ -50,6 +34,21 @@ bool announced(const CpuidView &cpu, uint32_t leaf, uint32_t subleaf) {
 }
 
 }  // namespace
+
+unsigned vendor_set(const Identity &id) {
+    switch (id.vendor) {
+        case Vendor::intel: return kIntelDefined;
+        case Vendor::amd:
+        case Vendor::hygon: return kAmdDefined;
+        case Vendor::centaur:
+        case Vendor::zhaoxin:
+        case Vendor::via: return kCentaurDefined;  // centaur_designed()
+        case Vendor::other: break;
+    }
+    if (transmeta_vendor(id.vendor_id)) return kTransmetaDefined;
+    if (cyrix_vendor(id.vendor_id)) return kCyrixDefined;
+    return kOtherVendors;
+}
 
 bool invariant_tsc_defined(Vendor vendor) { return vendor != Vendor::other; }
 

@@ -15,6 +15,10 @@ namespace cpuprobe::decode {
 // from a subleaf its leaf announces.
 std::vector<std::string> decode_features(const CpuidView &cpu, const Identity &id);
 
+// The one vendor of the feature table's sets (feature_table.h) the
+// processor belongs to; the field tables use the same sets.
+unsigned vendor_set(const Identity &id);
+
 // Whether the vendor defines 0x80000007 EDX bit 8, the invariant TSC.
 bool invariant_tsc_defined(Vendor vendor);
 

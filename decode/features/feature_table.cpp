@@ -11,7 +11,7 @@ constexpr unsigned kAic = kAmdDefined | kIntelDefined | kCentaurDefined;  // def
 
 // Flags Linux hides from /proc/cpuinfo (osxsave, the SGX leaf's sgx1, ...)
 // are left out, so the list can be compared with what Linux prints.
-// tests/decode/linux_cpufeatures.txt holds Linux's lines this table follows.
+// tests/decode/features/linux_cpufeatures.txt holds Linux's lines this table follows.
 // clang-format off
 constexpr FeatureBit kTable[] = {
     // Leaf 1 EDX

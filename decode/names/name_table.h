@@ -29,7 +29,7 @@ struct NameRow {
     // Which signatures, as leaf 1 displays them (extended fields added). The
     // tables write family and model in hex, as the vendors' manuals do
     // (family 1Ah: 0x1A): "19h" copied as 19 would be family 13h, which
-    // tests/decode/names_test.cpp would find is no family AMD makes.
+    // tests/decode/names/names_test.cpp would find is no family AMD makes.
     unsigned family = 0;
     Range model{0, 0}, stepping;  // every stepping unless set
     // What else decides, each "any" unless set:

@@ -194,14 +194,35 @@ static void accessors(const cpuprobe_machine *m) {
     expect(cpuprobe_machine_write_dump(m, (cpuprobe_dump_format)3, &out) == CPUPROBE_E_ARGUMENT,
            "a format there is not");
     expect(cpuprobe_clock_tsc_mhz(NULL, &mhz, NULL) == CPUPROBE_E_ARGUMENT, "the rate of no clock");
+    expect(cpuprobe_clock_reference(NULL, &text) == CPUPROBE_E_ARGUMENT, "the reference of no clock");
+    expect(cpuprobe_clock_kernel_mhz(NULL, &mhz, &text) == CPUPROBE_E_ARGUMENT, "the kernel's rate of no clock");
     expect(cpuprobe_clock_proc_speed_calc(NULL, &mhz) == CPUPROBE_E_ARGUMENT, "ProcSpeedCalc of no clock");
     cpuprobe_machine_free(NULL);
     cpuprobe_clock_free(NULL);
     cpuprobe_free(NULL);
 }
 
+static void live(void) {
+    cpuprobe_machine *machine = NULL;
+    cpuprobe_clock *clock = NULL;
+    cpuprobe_message message;
+    expect(cpuprobe_read_live(NULL, 0, NULL, &message) == CPUPROBE_E_ARGUMENT, "no place for the live machine");
+    expect(one_line(&message), "no place for the live machine says so");
+    expect(cpuprobe_read_live(NULL, 6u, &machine, &message) == CPUPROBE_E_ARGUMENT && machine == NULL,
+           "a flag there is not");
+    expect(cpuprobe_measure_clock(NULL, NULL, &message) == CPUPROBE_E_ARGUMENT && clock == NULL,
+           "no place for the clock");
+#ifdef _WIN32
+    /* A cpuprobe.dll that is not there: the live calls fail, saying which file. */
+    expect(cpuprobe_read_live("Z:\\no\\such\\cpuprobe.dll", 0, &machine, &message) == CPUPROBE_E_LIVE &&
+               machine == NULL && one_line(&message) && strstr(message.text, "cpuprobe.dll") != NULL,
+           "a cpuprobe.dll that is not there");
+#endif
+}
+
 int main(void) {
     reading_dumps();
+    live();
     from_answers();
     recording();
     cpuprobe_dump *dump = NULL;

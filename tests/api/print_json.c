@@ -1,7 +1,8 @@
 /* A host in C: each file named on the command line read with
  * cpuprobe_read_dump() and every machine in it printed as cpureport --json
  * prints it, source and all; a file that cannot be read gets one line on
- * stderr and exit status 3. The tests hold its output to cpureport's. */
+ * stderr and exit status 3. "--live" instead reads this machine, as
+ * cpureport --json --no-clock does. The tests hold its output to cpureport's. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,7 +27,23 @@ static char *read_file(const char *path, size_t *size) {
     return text;
 }
 
+static int print_live(void) {
+    cpuprobe_machine *machine = NULL;
+    cpuprobe_message message;
+    char *json = NULL;
+    if (cpuprobe_read_live(NULL, CPUPROBE_LIVE_EVERY_PROCESSOR, &machine, &message) != CPUPROBE_OK) {
+        fprintf(stderr, "live: %s\n", message.text);
+        return 1;
+    }
+    if (cpuprobe_machine_json(machine, NULL, NULL, &json) != CPUPROBE_OK) return 1;
+    fputs(json, stdout);
+    cpuprobe_free(json);
+    cpuprobe_machine_free(machine);
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    if (argc == 2 && strcmp(argv[1], "--live") == 0) return print_live();
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         size_t size = 0;

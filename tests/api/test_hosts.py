@@ -50,3 +50,11 @@ def test_each_feature_constant_is_its_place_in_the_headers_list(option, source_d
     for place, ((upper, number), (library_number, name)) in enumerate(zip(constants, known), start=1):
         assert int(number) == place == int(library_number), upper
         assert name.upper() == upper
+
+
+def test_a_c_hosts_live_machine_is_cpureports(option):
+    # Both read this machine as it is now: every logical processor, the
+    # operating system's placement of each, no clock.
+    host = run(option("--print-json-shared"), "--live")
+    cpureport = run(option("--cpureport"), "--json", "--no-clock")
+    assert host == cpureport

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <set>
 #include <sstream>
 
 #include "decode/decode.h"
-#include "decode/identity/identity.h"
 #include "expected_caches.h"
 #include "fixtures.h"
 #include "synthetic_cpuid.h"
@@ -17,33 +15,6 @@ namespace cpuprobe_test {
 namespace {
 
 using cpuprobe::decode::decode;
-
-struct SignatureCase {
-    uint32_t eax;
-    unsigned family, model, stepping;
-};
-
-TEST(Signature, ExtendedFamilyAndModelFollowTheVendorRules) {
-    // clang-format off
-    const SignatureCase cases[] = {
-        {0x000A0671, 6, 0xA7, 1},   // family 6: extended model counts
-        {0x00000633, 6, 0x3, 3},    // Pentium II
-        {0x00010543, 5, 0x4, 3},    // family 5: extended model ignored
-        {0x00000F29, 15, 0x2, 9},   // Pentium 4: family 0Fh, extended family 0
-        {0x00020F12, 15, 0x21, 2},  // Athlon 64 X2
-        {0x00830F10, 0x17, 0x31, 0},  // Zen 2: 0Fh + 08h
-        {0x00A20F10, 0x19, 0x21, 0},  // Zen 3
-        {0x0FFF0FFF, 0xF + 0xFF, 0xFF, 0xF},  // every field at its maximum
-    };
-    // clang-format on
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << "signature 0x" << c.eax);
-        const auto s = cpuprobe::decode_signature(c.eax);
-        EXPECT_EQ(s.family, c.family);
-        EXPECT_EQ(s.model, c.model);
-        EXPECT_EQ(s.stepping, c.stepping);
-    }
-}
 
 TEST(RecordedIntel, AgreesWithWhatLinuxReportedOnTheSameMachine) {
     const auto cpu = first_processor(k_intel_xeon_kvm);
@@ -135,38 +106,6 @@ TEST(Decode, LeavesAboveTheHighestAreNotTrusted) {
     EXPECT_EQ(std::count(info.features.begin(), info.features.end(), "sse2"), 1);
     EXPECT_EQ(info.max_extended_leaf, 0u);
     EXPECT_EQ(info.brand, "");
-}
-
-TEST(Hypervisor, OnlyVendorsThatDefineTheBitSayOneRuns) {
-    constexpr uint32_t kGuest = 1u << 31;                                 // leaf 1 ECX
-    const Registers kvm{0x40000001, 0x4B4D564B, 0x564B4D56, 0x0000004D};  // "KVMKVMKVM"
-    const Registers silent{0x40000001, 0, 0, 0};
-    // clang-format off
-    const struct {
-        const char *name;
-        Answer leaf0;
-        uint32_t signature;
-        Registers leaf40000000;
-        bool present;
-        std::optional<std::string> hypervisor;
-    } cases[] = {
-        {"Intel guest", intel(1), 0x000A0671, kvm, true, "KVMKVMKVM"},
-        {"Intel guest whose hypervisor gives no name", intel(1), 0x000A0671, silent, true, std::nullopt},
-        {"AMD guest", amd(1), 0x00B00F21, kvm, true, "KVMKVMKVM"},
-        {"Zhaoxin guest", leaf0("  Shanghai  ", 1), 0x000107B5, kvm, true, "KVMKVMKVM"},
-        {"C7 (Centaur family 6 model 0Ah) guest", centaur(1), 0x000006A9, kvm, true, "KVMKVMKVM"},
-        {"C3 Samuel: ECX is junk", centaur(1), 0x00000663, kvm, false, std::nullopt},
-        {"WinChip: ECX is junk", centaur(1), 0x00000541, kvm, false, std::nullopt},
-        {"an unknown vendor defines no such bit", leaf0("Virtual CPU ", 1), 0x00000F4A, kvm, false, std::nullopt},
-    };
-    // clang-format on
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto info =
-            decode(processor({c.leaf0, {1, 0, {c.signature, 0, kGuest, 0}}, {0x40000000u, 0, c.leaf40000000}}));
-        EXPECT_EQ(info.hypervisor_present, c.present);
-        EXPECT_EQ(info.hypervisor, c.hypervisor);
-    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Shows where the decode tests are blind: a mutation run over decode/.
+"""Shows where the tests are blind: a mutation run over the libraries that
+read and decode CPUID, model/, dumps/ and decode/.
 
-Finds the sites of classic operators in decode/**/*.cpp and *.h, outside
-comments, strings and preprocessor lines, and makes one broken variant
-(mutant) of the library per site:
+Finds the sites of classic operators in their *.cpp and *.h files (every
+folder of each), outside comments, strings and preprocessor lines, and
+makes one broken variant (mutant) of the libraries per site:
 
   relational   < <= > >= == !=   ->  its boundary twin (< to <=, == to !=)
   logical      && ||             ->  the other
@@ -21,22 +22,29 @@ mutant, so that runs before and after a change pick the same sites), or
 takes --all, and for each mutant edits a private copy of the tree (one per
 job, each with its own build directory: a plain g++ build, no sanitizers and
 so no fuzzer, with libstdc++'s assertions so that reading an empty optional
-crashes), rebuilds the native test programs (cpuprobe_decode_tests,
-cpureport_cli_tests) and runs them with a timeout. Each mutant ends KILLED
-(by the tests named, or a crash or timeout in the test named), SURVIVED (a
-hole in the tests, or an equivalent mutant: mutants_equivalent.txt says
-why), or STILLBORN (it does not build, which proves nothing). A developer
-tool: no everyday or CI run calls it.
+crashes), rebuilds the native test programs (cpuprobe_model_tests,
+cpuprobe_dumps_tests, cpuprobe_decode_tests, cpureport_cli_tests) and runs
+them with a timeout. Each mutant ends KILLED (by the tests named, or a crash
+or timeout in the test named), SURVIVED (a hole in the tests, or an
+equivalent mutant: mutants_equivalent.txt says why), or STILLBORN (it does
+not build, which proves nothing). A developer tool: no everyday or CI run
+calls it.
+
+A GLOB names files from the repository root, as the list and
+mutants_equivalent.txt do: 'decode/caches/*', 'model/*', 'dumps/*_reader.cpp'.
 
 Usage:
   tests/decode/mutants.py [-n N] [--seed S] [--all | --only LIST] [--file GLOB]... [--skip GLOB]...
-                          [--jobs J] [--timeout SECONDS] [--list] [--keep]
-  e.g. tests/decode/mutants.py -n 40 --seed 19           # minutes
-       tests/decode/mutants.py --all --file 'caches/*'   # every site of one wing
-       tests/decode/mutants.py --list --file caches/sharing.cpp > chosen.txt
-       tests/decode/mutants.py --only chosen.txt         # those again, after a change
+                          [--jobs J] [--timeout SECONDS] [--list | --equivalents] [--keep]
+  e.g. tests/decode/mutants.py -n 40 --seed 19                  # minutes
+       tests/decode/mutants.py --all --file 'decode/caches/*'   # every site of one wing
+       tests/decode/mutants.py --all --file 'model/*' --file 'dumps/*'
+       tests/decode/mutants.py --list --file decode/machine/cache_sharing.cpp > chosen.txt
+       tests/decode/mutants.py --only chosen.txt                # those again, after a change
+       tests/decode/mutants.py --equivalents                    # entries of mutants_equivalent.txt the code lacks
 Exit status: 0 when no mutant survived, 1 when some did, 2 when the
-unmutated tree does not build or pass its tests.
+unmutated tree does not build or pass its tests. With --equivalents: 0 when
+every entry names a mutant of the code, 1 when some do not.
 """
 
 import argparse
@@ -57,10 +65,15 @@ from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-DECODE = ROOT / "decode"
+# The libraries mutated, each a folder at the root: the model, the dump
+# formats over it, the decoder over it.
+LIBRARIES = ["model", "dumps", "decode"]
 # What a build of the native tests needs from the tree.
-TREE_PARTS = ["CMakeLists.txt", "cmake", "decode", "tests", "cpureport"]
-TEST_PROGRAMS = {"cpuprobe_decode_tests": "tests/decode/cpuprobe_decode_tests",
+TREE_PARTS = ["CMakeLists.txt", "cmake", *LIBRARIES, "tests", "cpureport"]
+# Each library's tests, and the reports cpureport makes of what they decode.
+TEST_PROGRAMS = {"cpuprobe_model_tests": "tests/model/cpuprobe_model_tests",
+                 "cpuprobe_dumps_tests": "tests/dumps/cpuprobe_dumps_tests",
+                 "cpuprobe_decode_tests": "tests/decode/cpuprobe_decode_tests",
                  "cpureport_cli_tests": "tests/report/cpureport_cli_tests"}
 EQUIVALENT_LIST = Path(__file__).parent / "mutants_equivalent.txt"
 
@@ -256,7 +269,7 @@ def sites_in(path, text):
 
 def sample(sites, n, seed):
     """n sites chosen by a hash of the seed and what each site is, not where:
-    a change elsewhere in decode/ leaves the choice of the others alone, so
+    a change elsewhere in the libraries leaves the choice of the others alone, so
     runs before and after a change compare."""
     seen = {}
 
@@ -268,15 +281,20 @@ def sample(sites, n, seed):
     return sorted(sites, key=key)[:n]
 
 
+def library_files():
+    """Every source file of the libraries, by its path from the root."""
+    return sorted(p.relative_to(ROOT).as_posix() for library in LIBRARIES for p in (ROOT / library).rglob("*")
+                  if p.suffix in (".cpp", ".h"))
+
+
 def every_site(globs, skipped):
     sites = []
-    for path in sorted(p for p in DECODE.rglob("*") if p.suffix in (".cpp", ".h")):
-        relative = path.relative_to(DECODE).as_posix()
+    for relative in library_files():
         if globs and not any(fnmatch.fnmatch(relative, g) for g in globs):
             continue
         if any(fnmatch.fnmatch(relative, g) for g in skipped):
             continue
-        sites.extend(sites_in(path.relative_to(ROOT).as_posix(), path.read_text()))
+        sites.extend(sites_in(relative, (ROOT / relative).read_text()))
     return sites
 
 
@@ -376,9 +394,27 @@ def listed(path):
     wanted = set()
     for line in Path(path).read_text().splitlines():
         fields = re.split(r"\s{2,}", line.strip(), maxsplit=3)
-        if len(fields) == 4 and fields[0].startswith("decode/"):
+        if len(fields) == 4 and fields[0].split("/", 1)[0] in LIBRARIES:
             wanted.add((fields[0].rsplit(":", 1)[0], fields[3], fields[2]))
     return wanted
+
+
+def stale_equivalents():
+    """How many entries mutants_equivalent.txt holds, and those that name no
+    mutant of the code as it stands (its line changed, or it moved to another
+    file), each with its line number in the list."""
+    sites = {(m.path, m.site, m.describe()) for m in every_site([], [])}
+    entries, stale = 0, []
+    for number, line in enumerate(EQUIVALENT_LIST.read_text().splitlines(), 1):
+        if line.startswith("#") or not line.strip():
+            continue
+        entries += 1
+        fields = [f.strip() for f in line.split(" | ")]
+        if len(fields) != 4:
+            stale.append((number, f"not PATH | LINE | MUTANT | WHY: {line}"))
+        elif tuple(fields[:3]) not in sites:
+            stale.append((number, " | ".join(fields[:3])))
+    return entries, stale
 
 
 def main():
@@ -389,15 +425,24 @@ def main():
     parser.add_argument("--only", metavar="LIST",
                         help="the mutants a --list output names, found by file, line text and mutant (lines may move)")
     parser.add_argument("--file", action="append", default=[], metavar="GLOB",
-                        help="only files under decode/ matching GLOB, e.g. 'caches/*' (repeatable)")
+                        help="only files matching GLOB, from the root, e.g. 'decode/caches/*' (repeatable)")
     parser.add_argument("--skip", action="append", default=[], metavar="GLOB",
-                        help="leave out files under decode/ matching GLOB, e.g. 'names/*' (repeatable)")
+                        help="leave out files matching GLOB, e.g. 'decode/names/*' (repeatable)")
     parser.add_argument("--jobs", type=int, default=3, help="parallel builds, each its own tree (default 3)")
     parser.add_argument("--timeout", type=float, default=60, help="seconds per test program run (default 60)")
     parser.add_argument("--list", action="store_true", help="list the chosen mutants and stop")
+    parser.add_argument("--equivalents", action="store_true",
+                        help="list the entries of mutants_equivalent.txt that name no mutant of the code, and stop")
     parser.add_argument("--keep", action="store_true", help="keep the trees and builds")
     args = parser.parse_args()
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # --list | head: stop quietly
+
+    if args.equivalents:
+        entries, stale = stale_equivalents()
+        for number, entry in stale:
+            print(f"{EQUIVALENT_LIST.name}:{number}: no such mutant: {entry}")
+        print(f"{entries} entries, {len(stale)} naming no mutant of the code")
+        return 1 if stale else 0
 
     sites = every_site(args.file, args.skip)
     if args.only:
@@ -417,7 +462,7 @@ def main():
             print(f"{m.name:<{width}}  {m.operator:<10}  {m.describe():<28}  {m.site}")
         return 0
 
-    work = Path(tempfile.mkdtemp(prefix="cpuprobe-decode-mutants-"))
+    work = Path(tempfile.mkdtemp(prefix="cpuprobe-mutants-"))
     jobs = max(1, min(args.jobs, len(chosen)))
     free = queue.Queue()
     lock = threading.Lock()

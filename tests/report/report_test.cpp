@@ -19,6 +19,7 @@ using cpuprobe::report::json_string;
 // ProcSpeedCalc's answer with a bracketed reading of the same second.
 Measurement bracketed(float proc_speed_calc, double mhz, double ppm = 0.1) {
     Measurement m = Measurement::from_dll(proc_speed_calc);
+    m.reference = Measurement::Reference::performance_counter;  // as the Windows live reader takes it
     TscEstimate e;
     e.mhz = mhz;
     e.uncertainty_ppm = ppm;
@@ -411,6 +412,108 @@ TEST(TextReport, WrapsALongNameBeforeItsCodename) {
                         "                     (Some Lake-HX)\n"),
               std::string::npos)
         << text;
+}
+
+}  // namespace
+}  // namespace cpuprobe_test
+
+namespace cpuprobe_test {
+namespace {
+
+// A Linux measurement: the bracketed rate against CLOCK_MONOTONIC_RAW, no
+// ProcSpeedCalc, and the kernel's figure where it gave one.
+Measurement on_linux(std::optional<double> mhz, std::optional<double> kernel_mhz = std::nullopt) {
+    Measurement m;
+    m.reference = Measurement::Reference::monotonic_raw;
+    if (mhz) m.bracketed = bracketed(0.0f, *mhz, 0.06).bracketed;
+    if (kernel_mhz) m.kernel = cpuprobe::KernelTscRate{*kernel_mhz, "kernel log: detected processor"};
+    return m;
+}
+
+TEST(TextReport, NamesTheReferenceClockAndTheKernelsFigure) {
+    // clang-format off
+    const struct {
+        const char *what;
+        Measurement clock;
+        const char *lines;
+    } cases[] = {
+        {"Linux, the kernel agreeing", on_linux(2096.012, 2096.012),
+         "TSC rate:            2096.0120 MHz +/-0.06 ppm, by CLOCK_MONOTONIC_RAW\n"
+         "                     (the time-stamp counter's rate, not the core clock)\n"
+         "  kernel:            2096.012 MHz (kernel log: detected processor)\n"},
+        {"Linux, no kernel figure", on_linux(2096.012),
+         "TSC rate:            2096.0120 MHz +/-0.06 ppm, by CLOCK_MONOTONIC_RAW\n"
+         "                     (the time-stamp counter's rate, not the core clock)\n"},
+        {"Linux, a TSC that stood still", on_linux(std::nullopt, 2096.012),
+         "TSC rate:            unavailable (the TSC did not advance against CLOCK_MONOTONIC_RAW)\n"
+         "  kernel:            2096.012 MHz (kernel log: detected processor)\n"},
+        {"the kernel's calibration 6.7 ppm off", on_linux(2096.012, 2095.998),
+         "  kernel:            2095.998 MHz (kernel log: detected processor)\n"
+         "  disagreement:      kernel by -6.68 ppm (its calibration, or the reference clock, off?)\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        cpuprobe::CpuInfo info = zen2();
+        info.invariant_tsc = true;
+        const std::string text = cpuprobe::report::text_report("live", info, c.clock);
+        EXPECT_NE(text.find(c.lines), std::string::npos) << text;
+        EXPECT_EQ(text.find("disagreement") != std::string::npos,
+                  std::string(c.lines).find("disagreement") != std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("ProcSpeedCalc"), std::string::npos) << "none on Linux\n" << text;
+        EXPECT_EQ(text.find("performance counter"), std::string::npos) << text;
+    }
+}
+
+TEST(TextReport, NamesEveryRateThatDisagreesOnOneLine) {
+    Measurement clock = bracketed(2101.471f, 2096.0220);
+    clock.kernel = cpuprobe::KernelTscRate{2095.998, "sysfs tsc_freq_khz"};
+    const std::string text = cpuprobe::report::text_report("live", declaring(2096.040), clock);
+    EXPECT_NE(text.find("  disagreement:      ProcSpeedCalc by +2600 ppm, nominal by +8.59 ppm, kernel by -11 ppm\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(TextReport, NamesTheOfflineProcessorsApartFromTheUnreadOnes) {
+    cpuprobe::CpuInfo info = zen2();
+    info.offline_processors = {3, 5, 6, 7};
+    const std::string text = cpuprobe::report::text_report("live", info, {});
+    EXPECT_NE(text.find("Offline:             3, 5-7 (switched off, in no count)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Not read:"), std::string::npos) << text;
+    EXPECT_EQ(cpuprobe::report::text_report("live", zen2(), {}).find("Offline:"), std::string::npos);
+}
+
+TEST(JsonReport, SaysWhichClockTheRateWasMeasuredAgainstAndTheKernelsFigure) {
+    // clang-format off
+    const struct {
+        const char *what;
+        Measurement clock;
+        const char *keys;
+    } cases[] = {
+        {"Linux", on_linux(2096.012, 2096.012),
+         "\"tsc_mhz\": null, \"tsc_robust_mhz\": 2096.012, \"tsc_robust_ppm\": 0.06, "
+         "\"tsc_reference\": \"CLOCK_MONOTONIC_RAW\", \"tsc_kernel_mhz\": 2096.012, "
+         "\"tsc_kernel_source\": \"kernel log: detected processor\""},
+        {"Windows", bracketed(2096.0f, 2096.022003),
+         "\"tsc_robust_ppm\": 0.1, \"tsc_reference\": \"QueryPerformanceCounter\", \"tsc_kernel_mhz\": null, "
+         "\"tsc_kernel_source\": null"},
+        {"no rate: no reference", on_linux(std::nullopt),
+         "\"tsc_robust_mhz\": null, \"tsc_robust_ppm\": null, \"tsc_reference\": null"},
+        {"not measured", {},
+         "\"tsc_reference\": null, \"tsc_kernel_mhz\": null, \"tsc_kernel_source\": null"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        const std::string json = cpuprobe::report::json_report("live", zen2(), c.clock);
+        EXPECT_NE(json.find(c.keys), std::string::npos) << c.what << "\n" << json;
+    }
+    cpuprobe::CpuInfo info = zen2();
+    EXPECT_NE(cpuprobe::report::json_report("live", info, {}).find("\"offline_processors\": []"), std::string::npos);
+    info.offline_processors = {3, 5};
+    EXPECT_NE(
+        cpuprobe::report::json_report("live", info, {}).find("\"processors_read\": 1, \"offline_processors\": [3, 5]"),
+        std::string::npos);
 }
 
 }  // namespace
