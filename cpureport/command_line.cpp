@@ -1,10 +1,13 @@
 #include "command_line.h"
 
+#include <optional>
+
 namespace cpureport {
 
 const char *const kUsage =
-    "usage: cpureport [--json | --raw [--all-processors] | --leaves] [--no-clock]\n"
-    "       cpureport --input FILE... [--json | --raw | --leaves] [--strict]\n"
+    "usage: cpureport [--json | --raw[=FORMAT] [--all-processors] | --leaves]\n"
+    "                 [--no-clock]\n"
+    "       cpureport --input FILE... [--json | --raw[=FORMAT] | --leaves] [--strict]\n"
     "       cpureport --help | --version\n"
     "\n"
 #ifdef _WIN32
@@ -18,6 +21,8 @@ const char *const kUsage =
     "  --json            the report as JSON: one object per line (JSON Lines)\n"
     "  --raw             every CPUID leaf and subleaf, one line each:\n"
     "                    CPUID LLLLLLLL.S: EAX EBX ECX EDX (hex)\n"
+    "  --raw=cpuid       the same in the raw format of the cpuid tool (cpuid -r),\n"
+    "                    which cpuid -f reads; one machine only\n"
     "  --leaves          every leaf and subleaf of the first logical processor,\n"
     "                    each field named and valued, reserved bits that are set\n"
     "                    shown as such\n"
@@ -29,9 +34,12 @@ const char *const kUsage =
 #endif
     "  --no-clock        skip the one-second TSC rate measurement\n"
     "  --input FILE...   decode saved dumps: cpureport --raw output, the\n"
-    "                    register-dump text of common CPU-info tools, or\n"
-    "                    libcpuid's raw format (- is standard input;\n"
-    "                    arguments after -- are files)\n"
+    "                    register-dump text of common CPU-info tools,\n"
+    "                    libcpuid's or cpuid -r's raw format, hwloc-gather-cpuid\n"
+    "                    files or libvirt's <cpudata> (- is standard input;\n"
+    "                    a folder is hwloc-gather-cpuid's dump of one machine,\n"
+    "                    or else the files under it; arguments after -- are\n"
+    "                    files; --input=FILE works too)\n"
     "  --strict          with --input: refuse a file with anything to warn about\n"
 #ifdef _WIN32
     "  --version         print cpureport's and cpuprobe.dll's versions\n"
@@ -49,32 +57,71 @@ const char *const kUsage =
 #endif
     "3 some input files could not be read, 4 the output could not be written.\n";
 
+namespace {
+
+// "--raw=cpuid": the option and its value; a plain "--raw" has none.
+void split_value(const std::string &arg, std::string &option, std::optional<std::string> &value) {
+    const std::size_t equals = arg.find('=');
+    if (arg.rfind("--", 0) != 0 || equals == std::string::npos) {
+        option = arg;
+        value.reset();
+        return;
+    }
+    option = arg.substr(0, equals);
+    value = arg.substr(equals + 1);
+}
+
+}  // namespace
+
 bool parse_command_line(const std::vector<std::string> &args, Options &options, std::string &error) {
     options = {};
     bool json = false, raw = false, leaves = false, no_clock = false, input = false, only_files = false;
     for (const std::string &arg : args) {
         if (only_files || (input && (arg.empty() || arg[0] != '-' || arg == "-"))) {
             options.inputs.push_back(arg);
-        } else if (arg == "--") {
+            continue;
+        }
+        std::string option;
+        std::optional<std::string> value;
+        split_value(arg, option, value);
+        if (value && option != "--input" && option != "--raw") {
+            const bool known = option == "--help" || option == "--version" || option == "--json" ||
+                               option == "--leaves" || option == "--no-clock" || option == "--all-processors" ||
+                               option == "--strict";
+            error = known ? "option '" + option + "' takes no value" : "unknown option '" + arg + "'";
+            return false;
+        }
+        if (option == "--") {
             only_files = true;
-        } else if (arg == "--help" || arg == "-h" || arg == "/?") {
+        } else if (option == "--help" || option == "-h" || option == "/?") {
             options.help = true;
-        } else if (arg == "--version") {
+        } else if (option == "--version") {
             options.version = true;
-        } else if (arg == "--json") {
+        } else if (option == "--json") {
             json = true;
-        } else if (arg == "--raw") {
+        } else if (option == "--raw") {
             raw = true;
-        } else if (arg == "--leaves") {
+            if (value && *value == "cpuid") {
+                options.raw_format = RawFormat::cpuid;
+            } else if (value && *value != "cpureport") {
+                error = "unknown --raw format '" + *value + "' (cpureport or cpuid)";
+                return false;
+            }
+        } else if (option == "--leaves") {
             leaves = true;
-        } else if (arg == "--no-clock") {
+        } else if (option == "--no-clock") {
             no_clock = true;
-        } else if (arg == "--all-processors") {
+        } else if (option == "--all-processors") {
             options.all_processors = true;
-        } else if (arg == "--strict") {
+        } else if (option == "--strict") {
             options.strict = true;
-        } else if (arg == "--input") {
+        } else if (option == "--input") {
             input = true;
+            if (value && value->empty()) {
+                error = "--input= needs a file name";
+                return false;
+            }
+            if (value) options.inputs.push_back(*value);
         } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option '" + arg + "'";
             return false;
@@ -99,6 +146,8 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         error = "--all-processors goes with --raw (the report always reads every logical processor)";
     } else if (options.version && (json || raw || leaves || no_clock || input || options.strict)) {
         error = "--version takes no other options";
+    } else if (options.raw_format == RawFormat::cpuid && options.inputs.size() > 1) {
+        error = "--raw=cpuid writes one machine, as cpuid -f reads it: give one input";
     }
     if (!error.empty()) return false;
     options.output = json ? Output::json : raw ? Output::raw : leaves ? Output::leaves : Output::text;

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,9 +82,57 @@ bool read_standard_input(std::string &text, std::string &error) {
     return read_all(STDIN_FILENO, std::nullopt, text, error);
 }
 
+bool is_folder(const std::string &path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string path_in(const std::string &folder, const std::string &name) {
+    return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
+}
+
+bool list_folder(const std::string &path, std::vector<FolderEntry> &entries, std::string &error) {
+    entries.clear();
+    DIR *const folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        error = system_error(errno);
+        return false;
+    }
+    for (;;) {
+        errno = 0;  // readdir's end and its failure differ only in errno
+        const dirent *entry = ::readdir(folder);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;  // hidden, and the folder itself and its parent
+        struct stat status {};
+        const std::string inner = path_in(path, name);
+        if (::lstat(inner.c_str(), &status) != 0) continue;  // gone since it was listed
+        if (S_ISLNK(status.st_mode)) {
+            // A link to a file is that file; one to a folder is not followed.
+            if (::stat(inner.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        }
+        if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) entries.push_back({name, S_ISDIR(status.st_mode)});
+    }
+    const int code = errno;
+    ::closedir(folder);
+    if (code != 0) {
+        error = system_error(code);
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return true;
+}
+
 std::vector<Input> expand_inputs(const std::vector<std::string> &arguments) {
     std::vector<Input> inputs;
-    for (const std::string &path : arguments) inputs.push_back({path, {}});
+    for (const std::string &path : arguments) {
+        if (path != kStandardInput && is_folder(path)) {
+            add_folder(path, inputs);
+        } else {
+            inputs.push_back({path, {}, {}, false});
+        }
+    }
     return inputs;
 }
 

@@ -123,7 +123,7 @@ void expand(const std::string &argument, std::vector<Input> &inputs) {
     const std::string name = last_part(argument);
     const std::string folder = argument.substr(0, argument.size() - name.size());
     if (folder.find_first_of("*?") != std::string::npos) {
-        inputs.push_back({argument, "wildcards are expanded in the file name only, not in folders"});
+        inputs.push_back({argument, "wildcards are expanded in the file name only, not in folders", {}, false});
         return;
     }
     std::vector<std::string> found;
@@ -140,11 +140,11 @@ void expand(const std::string &argument, std::vector<Input> &inputs) {
         FindClose(search);
     }
     if (found.empty()) {
-        inputs.push_back({argument, "no file matches"});
+        inputs.push_back({argument, "no file matches", {}, false});
         return;
     }
     std::sort(found.begin(), found.end(), less_by_name);
-    for (const std::string &match : found) inputs.push_back({folder + match, {}});
+    for (const std::string &match : found) inputs.push_back({folder + match, {}, {}, false});
 }
 
 }  // namespace
@@ -186,13 +186,56 @@ bool read_standard_input(std::string &text, std::string &error) {
     return read_handle(GetStdHandle(STD_INPUT_HANDLE), std::nullopt, text, error, "standard input");
 }
 
+bool is_folder(const std::string &path) {
+    if (reserved_device_name(path) || device_namespace(path)) return false;
+    const DWORD attributes = GetFileAttributesW(to_utf16(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string path_in(const std::string &folder, const std::string &name) {
+    return folder + (!folder.empty() && is_separator(folder.back()) ? "" : "\\") + name;
+}
+
+bool list_folder(const std::string &path, std::vector<FolderEntry> &entries, std::string &error) {
+    entries.clear();
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileExW(to_utf16(path_in(path, "*")).c_str(), FindExInfoBasic, &entry,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND) return true;  // nothing in it
+        error = system_error(code, path);
+        return false;
+    }
+    do {
+        const std::string name = to_utf8(entry.cFileName);
+        const DWORD attributes = entry.dwFileAttributes;
+        const bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+        if (name.empty() || name[0] == '.') continue;  // hidden, and the folder itself and its parent
+        // A junction or a link to a folder is not followed: it could lead back up the tree.
+        if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        entries.push_back({name, folder});
+    } while (FindNextFileW(search, &entry));
+    const DWORD code = GetLastError();
+    FindClose(search);
+    if (code != ERROR_NO_MORE_FILES) {
+        error = system_error(code, path);
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return less_by_name(a.name, b.name); });
+    return true;
+}
+
 std::vector<Input> expand_inputs(const std::vector<std::string> &arguments) {
     std::vector<Input> inputs;
     for (const std::string &argument : arguments) {
-        if (argument.find_first_of("*?") == std::string::npos) {
-            inputs.push_back({argument, {}});
-        } else {
+        if (argument.find_first_of("*?") != std::string::npos) {
             expand(argument, inputs);
+        } else if (argument != kStandardInput && is_folder(argument)) {
+            add_folder(argument, inputs);
+        } else {
+            inputs.push_back({argument, {}, {}, false});
         }
     }
     return inputs;

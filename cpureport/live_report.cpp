@@ -12,9 +12,9 @@
 
 #include "decode/decode.h"
 #include "decode/details/leaf_fields.h"
-#include "dumps/writer.h"
 #include "live/live.h"
 #include "output.h"
+#include "raw_dump.h"
 #include "report/leaves_text.h"
 #include "report/report.h"
 
@@ -89,7 +89,7 @@ int report_live(const Options &options) {
         // system's placement of every processor, read or not: --input gives
         // the same report from it. Without, the one processor's lines alone.
         if (!options.all_processors) live.processors.front().number = 0;
-        return write_output(cpuprobe::dumps::format_machine(live)) ? 0 : kExitCannotWrite;
+        return write_output(raw_dump(live, options.raw_format)) ? 0 : kExitCannotWrite;
     }
 
     const cpuprobe::CpuInfo info = cpuprobe::decode::decode(live);

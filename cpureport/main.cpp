@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_code_page.h"
+#include "output.h"
 #include "run.h"
 #include "text.h"
 
@@ -28,5 +29,5 @@ std::vector<std::string> utf8_arguments() {
 
 int main() {
     const cpureport::ConsoleCodePage utf8_console(CP_UTF8);  // we print UTF-8; a console shows it so until we exit
-    return cpureport::run(utf8_arguments());
+    return cpureport::exit_status(cpureport::run(utf8_arguments()));
 }

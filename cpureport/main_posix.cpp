@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "output.h"
 #include "run.h"
 
 int main(int argc, char **argv) {
-    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write (exit 4), not a silent end
-    return cpureport::run(std::vector<std::string>(argv + 1, argv + argc));
+    // A closed pipe is a failed write that cpureport sees, stops at and then
+    // ends by the signal's default action (output_posix.cpp).
+    std::signal(SIGPIPE, SIG_IGN);
+    return cpureport::exit_status(cpureport::run(std::vector<std::string>(argv + 1, argv + argc)));
 }

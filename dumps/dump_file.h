@@ -18,7 +18,8 @@ namespace cpuprobe::dumps {
 constexpr std::size_t kMaxDumpBytes = std::size_t{2048} * 512 * 64;
 
 // Linux's largest configuration (NR_CPUS) has 8192 logical processors; this
-// bounds a file's sections, over all the machines it holds.
+// bounds one machine's sections. A file of several machines (cpureport --raw
+// of a collection) holds as many as its size allows.
 constexpr std::size_t kMaxDumpSections = 8192;
 
 // Nearly twice the 2,156 answers the bounded leaf walk (model/leaf_walk.h)
@@ -36,6 +37,7 @@ constexpr std::size_t kMaxDumpWarnings = 100;
 struct DumpProblem {
     unsigned line = 0;    // 1-based; 0 when it is not on one line
     std::string message;  // one line, without the file's name
+    std::string file;     // in a folder read as one machine, its file ("pu3"); empty otherwise
 };
 
 // One machine of a file. Our own format can hold several, each after a

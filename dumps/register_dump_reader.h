@@ -20,15 +20,8 @@
 // system gave it ("CPU 3: APICID 6 / Package 0 / Core 3 / Thread 0: Valid",
 // under "------[ All CPUs ]------") adds those the dump holds no answers
 // of, as processors listed but not read, placed as the list places them.
-//
-// Answers without a subleaf: the first of a leaf in a section is subleaf 0.
-// A leaf's further answers list its subleaves in the order its rule
-// enumerates them (cpuid/leaf_walk.h), as far as the tool went: 0, 1, 2, ...
-// for most; for the bitmap leaves (0xF, 0x10, 0x23, 0x80000020) the
-// subleaves subleaf 0 names; for leaf 0xD subleaf 1, where the tool lists it
-// (older ones leave it out), then the XSAVE components. A list longer than
-// the rule names is subleaves 0, 1, 2, ... in order. A leaf documented
-// without subleaves given twice must give the same answer.
+// Answers without a subleaf take the one their place in the leaf's list
+// gives (listed_section.h).
 #pragma once
 
 #include <string_view>

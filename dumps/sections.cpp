@@ -42,6 +42,7 @@ DumpedMachine &DumpSections::machine() {
         next_name_.clear();
         pending_.clear();
         machine_open_ = true;
+        machine_sections_ = 0;
     }
     return out_.machines.back();
 }
@@ -51,8 +52,10 @@ LogicalProcessor *DumpSections::section() {
     return &out_.machines.back().machine.processors.back();
 }
 
-void DumpSections::warn(unsigned line, std::string message) {
-    if (!first_warning_) first_warning_ = DumpProblem{line, message};
+void DumpSections::warn(unsigned line, std::string message) { warn_in(file_, line, std::move(message)); }
+
+void DumpSections::warn_in(const std::string &file, unsigned line, std::string message) {
+    if (!first_warning_) first_warning_ = DumpProblem{line, message, file};
     const auto repeat = repeats_.find(message);
     if (repeat != repeats_.end()) {
         ++repeat->second;
@@ -64,7 +67,7 @@ void DumpSections::warn(unsigned line, std::string message) {
     }
     ++warnings_;
     repeats_.emplace(message, 0);
-    (machine_open_ ? out_.machines.back().warnings : pending_).push_back({line, std::move(message)});
+    (machine_open_ ? out_.machines.back().warnings : pending_).push_back({line, std::move(message), file});
 }
 
 void DumpSections::count_repeats(std::vector<DumpProblem> &warnings) {
@@ -86,15 +89,16 @@ void DumpSections::close_section() {
         if (current->placement) return;  // listed by the operating system, not read
         const unsigned line = section_line_;
         out_.machines.back().machine.processors.pop_back();
-        if (warn_empty_) warn(line, "section without CPUID lines" + cpu);
+        if (warn_empty_) warn_in(section_file_, line, "section without CPUID lines" + cpu);
         return;
     }
     if (!current->cpuid.has(0, 0)) {
         const unsigned line = section_line_;
         const std::size_t answers = current->cpuid.answers().size();
         out_.machines.back().machine.processors.pop_back();
-        if (!first_left_out_) first_left_out_ = DumpProblem{line, "section without leaf 0" + cpu};
-        warn(line, "section without leaf 0" + cpu + ": its " + std::to_string(answers) + " answers are left out");
+        if (!first_left_out_) first_left_out_ = DumpProblem{line, "section without leaf 0" + cpu, section_file_};
+        warn_in(section_file_, line,
+                "section without leaf 0" + cpu + ": its " + std::to_string(answers) + " answers are left out");
     }
 }
 
@@ -122,12 +126,16 @@ void DumpSections::start_machine(std::string name) {
 
 bool DumpSections::open(unsigned number, unsigned line, DumpProblem &error, std::optional<Placement> placement) {
     close_section();
-    if (sections_ == kMaxDumpSections) {
+    DumpedMachine &current = machine();
+    if (machine_sections_ == kMaxDumpSections) {
+        error.file = file_;
         return dump_error(error, line, "more than " + std::to_string(kMaxDumpSections) + " sections");
     }
     ++sections_;
-    machine().machine.processors.push_back({{}, number, placement});
+    ++machine_sections_;
+    current.machine.processors.push_back({{}, number, placement});
     section_line_ = line;
+    section_file_ = file_;
     return true;
 }
 
@@ -175,15 +183,21 @@ bool DumpSections::has(uint32_t leaf, uint32_t subleaf) const {
 bool DumpSections::finish(DumpProblem &error) {
     close_machine();
     if (out_.machines.empty()) {
-        if (first_left_out_) return dump_error(error, first_left_out_->line, first_left_out_->message);
-        if (!any_answer_ && first_warning_) return dump_error(error, first_warning_->line, first_warning_->message);
+        if (first_left_out_) {
+            error.file = first_left_out_->file;
+            return dump_error(error, first_left_out_->line, first_left_out_->message);
+        }
+        if (!any_answer_ && first_warning_) {
+            error.file = first_warning_->file;
+            return dump_error(error, first_warning_->line, first_warning_->message);
+        }
         return dump_error(error, 0, any_answer_ ? "no processor with leaf 0" : "no CPUID lines: not a CPUID dump");
     }
     count_repeats(pending_);
     std::vector<DumpProblem> &last = out_.machines.back().warnings;
     last.insert(last.end(), pending_.begin(), pending_.end());
     if (warnings_left_out_ > 0) {
-        last.push_back({0, std::to_string(warnings_left_out_) + " more warnings left out"});
+        last.push_back({0, std::to_string(warnings_left_out_) + " more warnings left out", {}});
     }
     return true;
 }

@@ -7,7 +7,7 @@
 //     operating system listed but the dump could not read: our own format
 //     gives those with their placement), and so is a section without leaf 0,
 //     with a warning;
-//   - counts are bounded (machine_dump.h), and maximum leaves no processor
+//   - counts are bounded (dump_file.h), and maximum leaves no processor
 //     reports are read only as far as the decoder's view reads.
 // Warnings go to the machine being read; one said again is counted, not
 // repeated, so a fault in every section of a large dump is one warning.
@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dumps/dump_file.h"
 
@@ -54,6 +55,11 @@ public:
 
     void warn(unsigned line, std::string message);
 
+    // The file of a folder the lines that follow come from, for the
+    // problems found in them ("pu3"); empty for a dump read as one file.
+    void set_file(std::string name) { file_ = std::move(name); }
+    const std::string &file() const { return file_; }
+
     // Ends the last section and machine. Fails when no processor with
     // answers remains in the file.
     bool finish(DumpProblem &error);
@@ -64,6 +70,7 @@ private:
     void close_section();
     void close_machine();
     void count_repeats(std::vector<DumpProblem> &warnings);  // says how often each was given again
+    void warn_in(const std::string &file, unsigned line, std::string message);
 
     DumpFile &out_;
     bool warn_empty_ = true;
@@ -72,6 +79,9 @@ private:
     std::map<RecordedCpuid::Key, unsigned> answer_line_;  // of the current section's answers
     unsigned section_line_ = 0;                           // the current section's header, or its first answer
     std::size_t sections_ = 0;                            // opened in the whole file
+    std::size_t machine_sections_ = 0;                    // opened in the current machine
+    std::string file_;                                    // of a folder, where the lines come from
+    std::string section_file_;                            // where the current section's lines came from
     std::vector<DumpProblem> pending_;                    // given before the first machine
     std::map<std::string, std::size_t> repeats_;          // of each warning given since the last machine ended
     std::size_t warnings_ = 0;                            // kept, over the whole file

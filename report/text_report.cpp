@@ -16,6 +16,8 @@ using cpuprobe::CoreType;
 using cpuprobe::CpuInfo;
 using cpuprobe::TopologyBasis;
 
+// Every line of the report fits this, so that it reads on an 80-column
+// terminal; wrapped phrases end with their separator's comma, one more.
 constexpr size_t kWidth = 78;
 constexpr const char *kIndent = "                     ";  // aligns with the values
 
@@ -93,6 +95,68 @@ std::vector<std::string> cache_phrases(const Cache &c) {
     if (c.shared_by) phrases.push_back("shared by " + std::to_string(*c.shared_by));
     if (c.instances) phrases.push_back(std::to_string(*c.instances) + (*c.instances == 1 ? " instance" : " instances"));
     return phrases;
+}
+
+// Text as the report shows it, one character at a time: valid UTF-8 as it
+// is, control characters and bytes that are not UTF-8 as \xNN, one per byte.
+std::vector<std::string> visible_characters(const std::string &text) {
+    std::vector<std::string> out;
+    const auto escape_bytes = [&](size_t at, size_t length) {
+        for (size_t i = at; i < at + length; ++i) out.push_back("\\x" + hex(static_cast<unsigned char>(text[i]), 2));
+    };
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code_point = 0;
+        const size_t length = utf8_character(text, at, code_point);
+        if (length == 0) {
+            escape_bytes(at, 1);
+            ++at;
+            continue;
+        }
+        if (is_control(code_point)) {
+            escape_bytes(at, length);
+        } else {
+            out.push_back(text.substr(at, length));
+        }
+        at += length;
+    }
+    return out;
+}
+
+// The columns a shown character takes: an escape its four, any other one.
+size_t columns(const std::string &character) { return character.size() > 1 && character[0] == '\\' ? 4 : 1; }
+
+// A value that is free text (a path, a brand string), shown after its
+// label and wrapped at kWidth under the values' column: after the last
+// folder separator that fits, else the last blank (a path's blanks are
+// part of a name), else where the line is full. The blank a line breaks
+// at is left out.
+void wrapped_text(std::ostringstream &out, const std::string &text) {
+    const std::vector<std::string> characters = visible_characters(text);
+    const size_t room = kWidth - std::string(kIndent).size();
+    size_t start = 0;
+    while (start < characters.size()) {
+        size_t end = start, used = 0, after_separator = start, after_blank = start;
+        while (end < characters.size() && used + columns(characters[end]) <= room) {
+            used += columns(characters[end]);
+            const std::string &c = characters[end++];
+            if (c == "/" || c == "\\") after_separator = end;
+            if (c == " ") after_blank = end;
+        }
+        if (end < characters.size()) {
+            if (after_separator > start) {
+                end = after_separator;
+            } else if (after_blank > start) {
+                end = after_blank;
+            }
+        }
+        size_t shown = end;
+        if (end < characters.size() && characters[end - 1] == " ") --shown;  // the blank it breaks at
+        if (start > 0) out << kIndent;
+        for (size_t i = start; i < shown; ++i) out << characters[i];
+        out << "\n";
+        start = end;
+    }
+    if (characters.empty()) out << "\n";
 }
 
 // Words or phrases after a label, wrapped at kWidth under the values'
@@ -203,7 +267,7 @@ void clock_text(std::ostringstream &out, const CpuInfo &info, const Measurement 
     } else if (clock.status == Status::unavailable) {
         out << "unavailable (no high-resolution performance counter)\n";
     } else {
-        out << "unavailable (cpuprobe.dll's rdtsc is missing or stands still)\n";
+        wrapped(out, {"unavailable", "(cpuprobe.dll's rdtsc is missing or stands still)"}, " ", "");
     }
     if (clock.status == Status::measured) {
         out << "  ProcSpeedCalc:     " << rate_text(clock.mhz) << "\n";
@@ -251,32 +315,18 @@ std::string rate_text(float mhz) {
 
 std::string visible_text(const std::string &text) {
     std::string out;
-    const auto escape_bytes = [&](size_t at, size_t length) {
-        for (size_t i = at; i < at + length; ++i) out += "\\x" + hex(static_cast<unsigned char>(text[i]), 2);
-    };
-    for (size_t at = 0; at < text.size();) {
-        uint32_t code_point = 0;
-        const size_t length = utf8_character(text, at, code_point);
-        if (length == 0) {
-            escape_bytes(at, 1);
-            ++at;
-            continue;
-        }
-        if (is_control(code_point)) {
-            escape_bytes(at, length);
-        } else {
-            out.append(text, at, length);
-        }
-        at += length;
-    }
+    for (const std::string &c : visible_characters(text)) out += c;
     return out;
 }
 
 std::string text_report(const std::string &source, const CpuInfo &info, const Measurement &clock) {
     std::ostringstream out;
-    out << "Source:              " << visible_text(source) << "\n";
-    out << "Vendor:              " << visible_text(info.vendor) << " (" << visible_text(info.vendor_id) << ")\n";
-    out << "Brand:               " << (info.brand.empty() ? "(not reported)" : visible_text(info.brand)) << "\n";
+    out << "Source:              ";
+    wrapped_text(out, source);
+    out << "Vendor:              ";
+    wrapped_text(out, info.vendor + " (" + info.vendor_id + ")");
+    out << "Brand:               ";
+    wrapped_text(out, info.brand.empty() ? "(not reported)" : info.brand);
     out << "Family/model/step:   ";
     if (info.family && info.model && info.stepping) {
         out << *info.family << " / " << *info.model << " / " << *info.stepping << "  (" << hex(*info.family, 2)
@@ -288,7 +338,7 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
     wrapped(out, name_phrases(info), " ", "");
     out << "Hypervisor:          ";
     if (info.hypervisor) {
-        out << visible_text(*info.hypervisor) << "\n";
+        wrapped_text(out, *info.hypervisor);
     } else if (info.hypervisor_leaf_missing) {
         out << "present (leaf 0x40000000 is not in the dump)\n";
     } else if (info.hypervisor_present) {
@@ -316,8 +366,11 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
         wrapped(out, items, " ", "");
     }
     for (const CoreType &type : info.core_types) {
-        out << "Core type:           " << type.type << ": " << count_text(type.cores) << " cores, "
-            << count_text(type.logical_processors) << " logical processors per package\n";
+        out << "Core type:           ";
+        wrapped(out,
+                {type.type + ":", count_text(type.cores) + " cores,",
+                 count_text(type.logical_processors) + " logical processors per package"},
+                " ", "  ");
         out << "  its caches:        ";
         caches_text(out, type.caches);
     }

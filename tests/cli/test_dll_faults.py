@@ -117,5 +117,6 @@ def test_a_tsc_that_stands_still_gives_no_bracketed_rate(wine, lone_report, comp
     assert report["tsc_robust_mhz"] is None
     done = wine.run(lone_report)
     assert done.returncode == 0, done.stderr
-    assert "TSC rate:            unavailable (cpuprobe.dll's rdtsc is missing or stands still)\n" \
+    assert "TSC rate:            unavailable\n" \
+           "                     (cpuprobe.dll's rdtsc is missing or stands still)\n" \
            "  ProcSpeedCalc:     2500.500 MHz\n" in done.stdout

@@ -1,7 +1,8 @@
 """cpureport --input as other command-line tools take input: standard input
 as "-", wildcards on Windows, devices and pipes refused at once, one JSON
 line per input whatever became of it, warnings that leave the exit status
-alone, a pipeline that stops at the first failed write, and several
+alone, a pipeline that stops at the first failed write (quietly where the
+reader has gone, as filters do; as a failure on a full disk), and several
 machines in one --raw output read back as the same machines. Run on
 cpureport.exe under Wine and on the native build (--native-cpureport);
 what only one of them has is skipped on the other."""
@@ -9,12 +10,13 @@ what only one of them has is skipped on the other."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 
 import pytest
 
-from conftest import strict_json
+from conftest import run_with_stderr_in_a_file, strict_json
 
 DUMPS = "tests/decode/dumps"
 EPYC, XEON, ATHLON = (f"{DUMPS}/amd_epyc_7742.txt", f"{DUMPS}/intel_xeon_kvm.txt", f"{DUMPS}/amd_athlon64_x2.txt")
@@ -86,12 +88,14 @@ def test_every_input_gives_one_json_line_in_order(cpureport, dumps, tmp_path):
     binary = tmp_path / "binary.bin"
     binary.write_bytes(bytes(range(256)) * 4)
     missing = tmp_path / "missing.txt"
-    done = cpureport.run("--json", "--input", dumps[0], missing, tmp_path, binary, dumps[1])
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    done = cpureport.run("--json", "--input", dumps[0], missing, empty, binary, dumps[1])
     assert done.returncode == 3, "some inputs were refused"
     records = json_lines(done)
-    assert [r["source"] for r in records] == [str(p) for p in (dumps[0], missing, tmp_path, binary, dumps[1])]
+    assert [r["source"] for r in records] == [str(p) for p in (dumps[0], missing, empty, binary, dumps[1])]
     assert [("error" in r) for r in records] == [False, True, True, True, False]
-    assert records[2]["error"] == "cannot read: it is a folder"
+    assert records[2]["error"] == "cannot read: a folder with no files in it"
     assert records[3]["error"] == "binary data, not a CPUID dump"
     # No "LINE: reason" of the reader's: these dumps read cleanly (the
     # decoder may still name leaves the hand-made EPYC dump leaves out).
@@ -115,7 +119,7 @@ def test_several_machines_in_one_raw_output_read_back_as_the_same_machines(cpure
     assert cpureport.run("--raw", "--input", merged).stdout == raw.stdout
 
 
-def test_a_closed_pipe_stops_the_run_at_once(cpureport, dumps):
+def test_a_closed_pipe_ends_the_run_at_once_and_quietly(cpureport, dumps):
     # Far more output than a pipe holds, and a missing file last: had the
     # run gone on after the reader left, stderr would name it.
     args = ["--raw", "--input", *([dumps[1]] * 200), "missing-at-the-end.txt"]  # within Windows' 32K command line
@@ -127,8 +131,19 @@ def test_a_closed_pipe_stops_the_run_at_once(cpureport, dumps):
         stderr.seek(0)
         errors = stderr.read().decode().replace("\r", "").splitlines()
     assert first.startswith(b"# machine: ")
-    assert status == 4
-    assert len(errors) == 1 and errors[0].startswith("cpureport: cannot write the output"), errors
+    assert errors == []
+    # POSIX: the end every filter meets in `| head -1`, SIGPIPE's; Windows has no such signal.
+    assert status == (0 if cpureport.windows else -signal.SIGPIPE)
+
+
+def test_a_full_disk_stops_the_run_as_a_failure(cpureport, dumps):
+    with open("/dev/full", "wb") as full:
+        done = run_with_stderr_in_a_file([*cpureport.command, "--raw", "--input", str(dumps[1]),
+                                          "missing-at-the-end.txt"],
+                                         stdout=full, stdin=subprocess.DEVNULL, env=cpureport.env, timeout=120)
+    assert done.returncode == 4
+    lines = done.stderr.decode().replace("\r", "").splitlines()
+    assert len(lines) == 1 and lines[0].startswith("cpureport: cannot write the output"), lines
 
 
 @pytest.mark.parametrize("name", ["CON", "aux", "NUL", "COM1", "lpt9", "aux.txt", "Com1.log", "con .txt",

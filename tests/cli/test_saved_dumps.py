@@ -2,6 +2,7 @@
 share, decoded as the live report is; bad files are named on one line each
 while the good ones are still reported."""
 
+import itertools
 import shutil
 
 import pytest
@@ -67,7 +68,12 @@ def test_a_path_beyond_the_ansi_code_page_is_read_and_named_in_utf8(wine, bin_di
     shutil.copy(source_dir / GOOD[0], dump)
     done = wine.run(bin_dir / "cpureport.exe", "--input", dump)
     assert done.returncode == 0, done.stderr
-    assert f"Source:              {dump}\n" in done.stdout
+    # A long path wraps after a folder separator, within 80 columns: its lines together are the path.
+    lines = done.stdout.splitlines()
+    at = next(i for i, line in enumerate(lines) if line.startswith("Source:              "))
+    shown = [lines[at]] + list(itertools.takewhile(lambda line: line.startswith(" " * 21), lines[at + 1:]))
+    assert "".join(line[21:] for line in shown) == str(dump)
+    assert all(len(line) <= 80 for line in shown)
 
 
 # A bad file, and what its one line must name besides the file: the line, where there is one.

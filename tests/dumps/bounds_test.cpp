@@ -36,11 +36,15 @@ TEST(DumpBounds, SectionsAreBounded) {
     ASSERT_EQ(full.machines.size(), 1u);
     EXPECT_EQ(full.machines.front().machine.processors.size(), cpuprobe::dumps::kMaxDumpSections);
 
-    // Over every machine of a file.
+    // Per machine: a collection of machines (--raw of many dumps) reads back.
+    const DumpFile two = read_file("# machine: one\n" + text + "# machine: two\n" + text);
+    ASSERT_EQ(two.machines.size(), 2u);
+    EXPECT_EQ(two.machines.back().machine.processors.size(), cpuprobe::dumps::kMaxDumpSections);
     DumpFile file;
     DumpProblem error;
-    EXPECT_FALSE(cpuprobe::dumps::read_dump_file(text + "# machine: another\n[cpu 0]\n" + kOwnLeaf0, file, error));
-    EXPECT_EQ(error.line, 2 * cpuprobe::dumps::kMaxDumpSections + 2);
+    EXPECT_FALSE(cpuprobe::dumps::read_dump_file(
+        "# machine: one\n" + text + "# machine: two\n" + text + "[cpu 8192]\n" + kOwnLeaf0, file, error));
+    EXPECT_EQ(error.line, 4 * cpuprobe::dumps::kMaxDumpSections + 3);
     EXPECT_EQ(error.message, "more than 8192 sections");
 }
 

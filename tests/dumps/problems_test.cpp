@@ -17,6 +17,10 @@ namespace {
 using cpuprobe::dumps::DumpFile;
 using cpuprobe::dumps::DumpProblem;
 
+const std::string kNotRecognised =
+    "format not recognised; cpureport reads its own --raw output, CPUID register dumps, libcpuid's and cpuid -r's "
+    "raw output, hwloc-gather-cpuid files and libvirt's <cpudata>";
+
 struct ReaderCase {
     const char *variant;
     std::string text;
@@ -151,8 +155,8 @@ const Refusal kRefusals[] = {
     {"empty", "", 0, "empty file"},
     {"only blanks", " \r\n\t\n\n", 0, "empty file"},
     {"only a BOM", "\xEF\xBB\xBF", 0, "empty file"},
-    {"only comments", "# only comments\n\n", 0, "no CPUID lines: not a CPUID dump"},
-    {"prose", "Dear reader,\nthis is a letter.\n", 0, "no CPUID lines: not a CPUID dump"},
+    {"only comments", "# only comments\n\n", 0, kNotRecognised},
+    {"prose", "Dear reader,\nthis is a letter.\n", 0, kNotRecognised},
     {"mostly not text", kRegisterLeaf0 + std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x0e\x0f", 10), 0,
      "binary data, not a CPUID dump"},
     {"nothing but padding", std::string(64, '\0'), 0, "binary data, not a CPUID dump"},

@@ -1,15 +1,22 @@
-// libFuzzer target: any bytes into read_dump_file, with an oracle beyond "no
-// crash". What reads stays within the documented bounds, says what it could
-// not use in short printable warnings, and reads back the same from our own
-// format without new warnings; what is refused is refused whole, with one
-// short printable line; CRLF line ends and a BOM change nothing.
+// libFuzzer target: any bytes into read_dump_file, and bytes that hold a
+// 0x1E (the record separator) also as a folder of one machine's files, split
+// there ("hwloc-cpuid-info" where a part starts "Architecture:", else pu0,
+// pu1, ...), into read_dump_folder, with an oracle beyond "no crash".
+// What reads stays within the documented bounds, says what it could not
+// use in short printable warnings that name a file the folder has, and
+// reads back the same from our own format and from the cpuid tool's
+// without new warnings; what is refused is refused whole, with one short
+// printable line; CRLF line ends and a BOM change nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dump_round_trip.h"
+#include "dumps/cpuid_tool_writer.h"
+#include "dumps/folder_reader.h"
 #include "dumps/reader.h"
 
 namespace {
@@ -60,13 +67,45 @@ std::string warnings_of(const DumpFile &file) {
     return all;
 }
 
-void check_read(const std::string &text, const DumpFile &file) {
+// How many lines the named file of the input has ("" for the whole input).
+using LineCounts = std::vector<std::pair<std::string, unsigned>>;
+
+bool names_a_line(const LineCounts &files, const DumpProblem &problem) {
+    for (const auto &[name, lines] : files) {
+        if (name == problem.file && problem.line <= lines) return true;
+    }
+    return false;
+}
+
+// Each machine written in the cpuid tool's format reads back as its
+// processors that were read, numbered and answering alike.
+void check_cpuid_tool_round_trip(const cpuprobe::Machine &machine) {
+    const std::string text = cpuprobe::dumps::format_cpuid_tool_machine(machine);
+    if (text.size() > cpuprobe::dumps::kMaxDumpBytes) return;
+    DumpFile again;
+    DumpProblem error;
+    require(cpuprobe::dumps::read_dump_file(text, again, error),
+            "the cpuid tool's format did not read back:", error.message);
+    require(again.machines.size() == 1, "the cpuid tool's format read back as several machines");
+    cpuprobe::Machine read;
+    for (const auto &p : machine.processors) {
+        if (!p.cpuid.empty()) read.processors.push_back({p.cpuid, p.number, std::nullopt});
+    }
+    const std::string difference = cpuprobe_test::dump_difference(read, again.machines.front().machine);
+    require(difference.empty(), "read back differently from the cpuid tool's format:", difference);
+    for (const auto &w : again.machines.front().warnings) {
+        require(w.message.find("reports the highest leaf") != std::string::npos,
+                "the cpuid tool's format read back with a warning:", w.message);
+    }
+}
+
+void check_read(const LineCounts &files, const DumpFile &file) {
     require(!file.machines.empty(), "a file read without machines");
-    std::size_t sections = 0, warnings = 0;
+    std::size_t warnings = 0;
     for (const auto &machine : file.machines) {
         bool any_read = false;
+        require(machine.machine.processors.size() <= cpuprobe::dumps::kMaxDumpSections, "too many sections");
         for (const auto &processor : machine.machine.processors) {
-            ++sections;
             require(processor.cpuid.answers().size() <= cpuprobe::dumps::kMaxSectionAnswers, "too many answers");
             if (processor.cpuid.empty()) {
                 require(processor.placement.has_value(), "an empty section without a placement");
@@ -79,10 +118,10 @@ void check_read(const std::string &text, const DumpFile &file) {
         for (const auto &w : machine.warnings) {
             ++warnings;
             require(one_short_printable_line(w.message), "warning is not one short printable line:", w.message);
-            require(w.line <= line_count(text), "warning names a line past the end");
+            require(names_a_line(files, w), "warning names a line or file the input does not have:", w.file);
         }
+        check_cpuid_tool_round_trip(machine.machine);
     }
-    require(sections <= cpuprobe::dumps::kMaxDumpSections, "too many sections");
     require(warnings <= cpuprobe::dumps::kMaxDumpWarnings + 1, "too many warnings");
 
     const std::string own = cpuprobe_test::write_own_dump(file);
@@ -102,6 +141,40 @@ void check_read(const std::string &text, const DumpFile &file) {
     }
 }
 
+void check_refused(const LineCounts &files, const DumpFile &file, const DumpProblem &error) {
+    require(file.machines.empty(), "a refused dump kept machines");
+    require(one_short_printable_line(error.message), "message is not one short printable line:", error.message);
+    require(names_a_line(files, error), "error names a line or file the input does not have:", error.file);
+}
+
+// The input as a folder of one machine's files, split at each 0x1E byte.
+void check_folder(const std::string &text) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == '\x1E') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    std::vector<cpuprobe::dumps::FolderFile> files;
+    LineCounts lines{{"", 0}};
+    unsigned processor = 0;
+    for (const std::string &part : parts) {
+        const bool info = part.rfind("Architecture:", 0) == 0;
+        files.push_back({info ? "hwloc-cpuid-info" : "pu" + std::to_string(processor++), part});
+        lines.emplace_back(files.back().name, line_count(part));
+    }
+    DumpFile file;
+    DumpProblem error;
+    if (cpuprobe::dumps::read_dump_folder(files, file, error)) {
+        require(file.machines.size() == 1, "a folder read as several machines");
+        check_read(lines, file);
+    } else {
+        check_refused(lines, file, error);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
@@ -110,13 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     DumpProblem error;
     const bool ok = cpuprobe::dumps::read_dump_file(text, file, error);
 
+    const LineCounts lines{{"", line_count(text)}};
     if (!ok) {
-        require(file.machines.empty(), "a refused dump kept machines");
-        require(one_short_printable_line(error.message), "message is not one short printable line:", error.message);
-        require(error.line <= line_count(text), "error names a line past the end");
+        check_refused(lines, file, error);
     } else {
-        check_read(text, file);
+        check_read(lines, file);
     }
+    if (text.find('\x1E') != std::string::npos) check_folder(text);
 
     const std::string varied = with_crlf_and_bom(text);
     if (!starts_with_bom(text) && varied.size() <= cpuprobe::dumps::kMaxDumpBytes) {

@@ -207,7 +207,8 @@ TEST(TextReport, SaysHowTheRateWasMeasuredOrWhyThereIsNone) {
          "  ProcSpeedCalc:     2599.998 MHz\n"},
         // A DLL without rdtsc: ProcSpeedCalc alone, whatever it answers.
         {Measurement::from_dll(2599.998f),
-         "TSC rate:            unavailable (cpuprobe.dll's rdtsc is missing or stands still)\n"
+         "TSC rate:            unavailable\n"
+         "                     (cpuprobe.dll's rdtsc is missing or stands still)\n"
          "  ProcSpeedCalc:     2599.998 MHz\n"},
         // The largest float keeps all its digits and its unit.
         {Measurement::from_dll(3.40282347e38f),
