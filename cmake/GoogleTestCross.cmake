@@ -20,10 +20,18 @@ function(cpuprobe_add_gtest name)
     if(WIN32)
         target_link_options(${name} PRIVATE -static)
     endif()
-    if(CMAKE_CROSSCOMPILING_EMULATOR OR NOT CMAKE_CROSSCOMPILING)
-        # The first listing under Wine also makes the Wine prefix (20-45 s on
-        # a loaded machine): these limits catch a hang, they time nothing.
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        # Under Wine the tests are read from the sources, not listed by
+        # running the program: ctest would otherwise start one Wine program
+        # per test executable before any test, and a Wine start that fails
+        # there (it has happened once in CI, with nothing printed) stops the
+        # whole run instead of failing one test. The sources hold only TEST
+        # and TEST_F, which this reading understands. The limit catches a
+        # hang; it times nothing.
+        gtest_add_tests(TARGET ${name} SOURCES ${arg_SOURCES} TEST_LIST tests)
+        set_tests_properties(${tests} PROPERTIES TIMEOUT 120)
+    elseif(NOT CMAKE_CROSSCOMPILING)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
             PROPERTIES TIMEOUT 120)
     endif()
 endfunction()

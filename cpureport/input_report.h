@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "input_file.h"
+#include "inputs.h"
 
 namespace cpureport {
 

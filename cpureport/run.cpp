@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "command_line.h"
-#include "input_file.h"
 #include "input_report.h"
+#include "inputs.h"
 #include "live_report.h"
 #include "output.h"
 

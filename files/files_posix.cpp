@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "dumps/dump_file.h"
-#include "input_file.h"
+#include "files/files.h"
 
-namespace cpureport {
+namespace cpuprobe::files {
 namespace {
 
 // One byte past the largest dump: enough for read_dump_file to refuse a
@@ -56,7 +56,7 @@ std::string refusal(mode_t mode) {
 
 }  // namespace
 
-bool read_input_file(const std::string &path, std::string &text, std::string &error) {
+bool read_file(const std::string &path, std::string &text, std::string &error) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         error = system_error(errno);
@@ -120,20 +120,12 @@ bool list_folder(const std::string &path, std::vector<FolderEntry> &entries, std
         return false;
     }
     std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+              [](const FolderEntry &a, const FolderEntry &b) { return name_before(a.name, b.name); });
     return true;
 }
 
-std::vector<Input> expand_inputs(const std::vector<std::string> &arguments) {
-    std::vector<Input> inputs;
-    for (const std::string &path : arguments) {
-        if (path != kStandardInput && is_folder(path)) {
-            add_folder(path, inputs);
-        } else {
-            inputs.push_back({path, {}, {}, false});
-        }
-    }
-    return inputs;
-}
+std::string last_part(const std::string &path) { return path.substr(path.find_last_of('/') + 1); }
 
-}  // namespace cpureport
+bool name_before(const std::string &a, const std::string &b) { return a < b; }
+
+}  // namespace cpuprobe::files

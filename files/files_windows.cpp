@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "dumps/dump_file.h"
-#include "input_file.h"
+#include "files/files.h"
 #include "system_message.h"
 #include "text.h"
 
-namespace cpureport {
+namespace cpuprobe::files {
 namespace {
 
 using cpuprobe::win32::to_utf16;
@@ -21,13 +21,6 @@ constexpr std::size_t kReadLimit = cpuprobe::dumps::kMaxDumpBytes + 1;
 constexpr std::size_t kChunk = 64 * 1024;
 
 bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-// The last part of a path: what follows its last '\', '/' or drive colon.
-std::string last_part(const std::string &path) {
-    std::size_t start = path.size();
-    while (start > 0 && !is_separator(path[start - 1])) --start;
-    return path.substr(start);
-}
 
 std::string upper_ascii(std::string text) {
     for (char &c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -88,68 +81,22 @@ bool read_handle(HANDLE file, std::optional<std::size_t> known, std::string &tex
     return true;
 }
 
-// A plain '*' and '?' match, case-insensitive in ASCII as Windows file
-// names are. FindFirstFile also matches 8.3 short names: "*.txt" finds
-// "notes.txtx" by its short name NOTES~1.TXT, which the user did not mean.
-bool matches(const char *pattern, const char *name) {
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    const char *star = nullptr, *resume = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == '?' || (*pattern && fold(*pattern) == fold(*name))) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*') ++pattern;
-    return *pattern == '\0';
+}  // namespace
+
+std::string last_part(const std::string &path) {
+    std::size_t start = path.size();
+    while (start > 0 && !is_separator(path[start - 1])) --start;
+    return path.substr(start);
 }
 
-bool less_by_name(const std::string &a, const std::string &b) {
+bool name_before(const std::string &a, const std::string &b) {
     const std::wstring wa = to_utf16(a), wb = to_utf16(b);
     const int order =
         CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()), TRUE);
     return order == CSTR_EQUAL ? a < b : order == CSTR_LESS_THAN;
 }
 
-void expand(const std::string &argument, std::vector<Input> &inputs) {
-    const std::string name = last_part(argument);
-    const std::string folder = argument.substr(0, argument.size() - name.size());
-    if (folder.find_first_of("*?") != std::string::npos) {
-        inputs.push_back({argument, "wildcards are expanded in the file name only, not in folders", {}, false});
-        return;
-    }
-    std::vector<std::string> found;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search =
-        FindFirstFileExW(to_utf16(argument).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string match = to_utf8(entry.cFileName);
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && matches(name.c_str(), match.c_str())) {
-                found.push_back(match);
-            }
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
-    }
-    if (found.empty()) {
-        inputs.push_back({argument, "no file matches", {}, false});
-        return;
-    }
-    std::sort(found.begin(), found.end(), less_by_name);
-    for (const std::string &match : found) inputs.push_back({folder + match, {}, {}, false});
-}
-
-}  // namespace
-
-bool read_input_file(const std::string &path, std::string &text, std::string &error) {
+bool read_file(const std::string &path, std::string &text, std::string &error) {
     if (reserved_device_name(path) || device_namespace(path)) {
         error = "cannot read: \"" + last_part(path) + "\" names a device on Windows, not a file";
         return false;
@@ -223,22 +170,8 @@ bool list_folder(const std::string &path, std::vector<FolderEntry> &entries, std
         return false;
     }
     std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry &a, const FolderEntry &b) { return less_by_name(a.name, b.name); });
+              [](const FolderEntry &a, const FolderEntry &b) { return name_before(a.name, b.name); });
     return true;
 }
 
-std::vector<Input> expand_inputs(const std::vector<std::string> &arguments) {
-    std::vector<Input> inputs;
-    for (const std::string &argument : arguments) {
-        if (argument.find_first_of("*?") != std::string::npos) {
-            expand(argument, inputs);
-        } else if (argument != kStandardInput && is_folder(argument)) {
-            add_folder(argument, inputs);
-        } else {
-            inputs.push_back({argument, {}, {}, false});
-        }
-    }
-    return inputs;
-}
-
-}  // namespace cpureport
+}  // namespace cpuprobe::files
