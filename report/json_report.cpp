@@ -63,8 +63,13 @@ std::string core_types_json(const std::vector<CoreType> &types) {
 
 }  // namespace
 
-std::string located(unsigned line, const std::string &message) {
-    return line ? std::to_string(line) + ": " + message : message;
+std::string located(unsigned line, const std::string &message, const std::string &file) {
+    const std::string on_line = line ? std::to_string(line) + ": " + message : message;
+    return file.empty() ? on_line : file + ":" + (line ? "" : " ") + on_line;
+}
+
+std::string error_json(const std::string &source, const std::string &error) {
+    return "{\"source\": " + json_string(source) + ", \"error\": " + json_string(error) + "}\n";
 }
 
 std::string json_string(const std::string &text) {

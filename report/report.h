@@ -20,9 +20,14 @@ std::string text_report(const std::string &source, const CpuInfo &info, const Me
 std::string json_report(const std::string &source, const CpuInfo &info, const Measurement &clock,
                         const std::vector<std::string> &warnings = {});
 
-// "12: reason", or the reason alone where it is not on one line: a
+// "12: reason", or the reason alone where it is not on one line, after the
+// file of a folder dump it is in ("pu3:12: reason", "pu3: reason"): a
 // problem with a dump as the JSON's warnings and the error record give it.
-std::string located(unsigned line, const std::string &message);
+std::string located(unsigned line, const std::string &message, const std::string &file = {});
+
+// The record for a dump that cannot be read: {"source": ..., "error": ...}
+// on one line, `error` as located() gives it.
+std::string error_json(const std::string &source, const std::string &error);
 
 // A JSON string literal that carries valid UTF-8 as it is. Control
 // characters (C0, DEL, C1) become \u00XX escapes, and so does each byte that

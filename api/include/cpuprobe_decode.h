@@ -90,9 +90,16 @@ typedef enum cpuprobe_status {
  * range"); never NULL, also for values this version does not know. */
 CPUPROBE_DECODE_API const char *CPUPROBE_DECODE_CALL cpuprobe_status_text(cpuprobe_status status);
 
+/* Why input could not be used, for the host to show and to sort: the
+ * whole line, and its parts. Every string is NUL-terminated, cut to fit. */
 #define CPUPROBE_MESSAGE_SIZE 512
+#define CPUPROBE_FILE_NAME_SIZE 256
 typedef struct cpuprobe_message {
-    char text[CPUPROBE_MESSAGE_SIZE]; /* one line, NUL-terminated; "" when there is nothing to say */
+    char text[CPUPROBE_MESSAGE_SIZE];   /* one line: "12: reason", "pu3:12: reason", or the reason alone;
+                                           "" when there is nothing to say */
+    char reason[CPUPROBE_MESSAGE_SIZE]; /* the reason alone */
+    unsigned line;                      /* the line of a dump it is about; 0 when on none */
+    char file[CPUPROBE_FILE_NAME_SIZE]; /* in a folder dump, the file it is about ("pu3"); "" otherwise */
 } cpuprobe_message;
 
 /* ---- Version ------------------------------------------------------------ */
@@ -132,6 +139,16 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_read_live(cons
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_read_dump(const char *text, size_t size,
                                                                             cpuprobe_dump **dump,
                                                                             cpuprobe_message *message);
+
+/* A dump read by path (UTF-8): a file in any of those formats, or a folder
+ * holding hwloc-gather-cpuid's dump of one machine (one file per logical
+ * processor). What cannot hold a dump is refused before anything is read
+ * from it (a folder of other files, a device, a pipe), as is anything that
+ * cannot be read: CPUPROBE_E_IO, the message naming why. A file or folder
+ * that was read and holds no machine is CPUPROBE_E_DUMP, as for
+ * cpuprobe_read_dump(). */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_read_dump_path(const char *path, cpuprobe_dump **dump,
+                                                                                 cpuprobe_message *message);
 
 /* The machines of a dump, in the order the text gives them. */
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_dump_machine_count(const cpuprobe_dump *dump,
@@ -361,14 +378,21 @@ CPUPROBE_DECODE_API void CPUPROBE_DECODE_CALL cpuprobe_clock_free(cpuprobe_clock
 
 /* ---- What reading found wrong ------------------------------------------- */
 
-/* Lines of a dump that were left out or read with a guess, and what
- * decoding could only take with a warning; each with its line (0 when it is
- * not on one line). */
+/* What reading the machine found wrong, as cpureport warns of it: lines of
+ * a dump that were left out or read with a guess, each with its line and,
+ * in a folder dump, its file; then what decoding could only leave unknown
+ * or take with a guess. The strings belong to the machine. */
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_problem_count(const cpuprobe_machine *machine,
                                                                                         size_t *count);
+typedef struct cpuprobe_problem {
+    const char *file;   /* in a folder dump, the file ("pu3"); "" otherwise */
+    unsigned line;      /* the dump's line; 0 when on none */
+    const char *reason; /* one line */
+    int decoding;       /* nonzero: decoding's, about the answers as a whole; 0: reading's, about the text */
+} cpuprobe_problem;
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_problem(const cpuprobe_machine *machine,
-                                                                                  size_t index, unsigned *line,
-                                                                                  const char **reason);
+                                                                                  size_t index,
+                                                                                  cpuprobe_problem *problem);
 
 /* ---- Every field of every leaf ------------------------------------------ */
 
@@ -417,14 +441,34 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_text(c
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_leaves_text(const cpuprobe_machine *machine,
                                                                                       const char *source, char **text);
 
+/* The record cpureport --json writes for a dump it cannot read, one line
+ * ending in '\n' (docs/cpureport.md): `source` names the dump, the error
+ * is the message's reason, line and file (its text is not read). */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_error_json(const char *source,
+                                                                             const cpuprobe_message *message,
+                                                                             char **json);
+
 /* Every answer the machine holds, as a dump that cpuprobe_read_dump() and
- * cpureport --input read back to the same machine. */
+ * cpureport --input read back to the same machine: in cpureport --raw's
+ * format, preceded by a "# machine: NAME" line where `name` is not NULL
+ * (control characters shown as '?'), so that several machines can share one
+ * file; or in the raw format of Todd Allen's cpuid tool (cpuid -r), which
+ * that tool reads with cpuid -f and which holds no placement and no name. */
 typedef enum cpuprobe_dump_format {
-    CPUPROBE_DUMP_OWN = 0 /* cpureport --raw's format (docs/cpureport.md) */
+    CPUPROBE_DUMP_OWN = 0,       /* cpureport --raw's format (docs/cpureport.md) */
+    CPUPROBE_DUMP_CPUID_TOOL = 1 /* cpuid -r's format, as cpureport --raw=cpuid writes it */
 } cpuprobe_dump_format;
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_write_dump(const cpuprobe_machine *machine,
                                                                                      cpuprobe_dump_format format,
-                                                                                     char **text);
+                                                                                     const char *name, char **text);
+
+/* Windows: the version in cpuprobe.dll's version resource ("3.0.5001.0"),
+ * `probe_library` as for cpuprobe_read_live(); CPUPROBE_UNKNOWN when it has
+ * none, CPUPROBE_E_LIVE (the message says why) when it cannot be used.
+ * Elsewhere there is no cpuprobe.dll: CPUPROBE_UNKNOWN. */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_probe_library_version(const char *probe_library,
+                                                                                        char **version,
+                                                                                        cpuprobe_message *message);
 
 /* Releases a string this library handed out through a char ** parameter; NULL is ignored. */
 CPUPROBE_DECODE_API void CPUPROBE_DECODE_CALL cpuprobe_free(char *text);

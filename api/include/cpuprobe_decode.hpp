@@ -31,11 +31,24 @@ inline namespace v1 {
 
 class Error : public std::runtime_error {
 public:
-    Error(cpuprobe_status status, const std::string &what) : std::runtime_error(what), status_(status) {}
+    Error(cpuprobe_status status, const std::string &what, const std::string &reason = {}, unsigned line = 0,
+          const std::string &file = {})
+        : std::runtime_error(what),
+          status_(status),
+          reason_(reason.empty() ? what : reason),
+          line_(line),
+          file_(file) {}
     cpuprobe_status status() const noexcept { return status_; }
+    // The parts of what(): the reason alone, and the dump's line and file it is about.
+    const std::string &reason() const noexcept { return reason_; }
+    unsigned line() const noexcept { return line_; }
+    const std::string &file() const noexcept { return file_; }
 
 private:
     cpuprobe_status status_;
+    std::string reason_;
+    unsigned line_;
+    std::string file_;
 };
 
 namespace detail {
@@ -43,8 +56,8 @@ namespace detail {
 // Throws for an error; returns whether the value is known.
 inline bool known(cpuprobe_status status, const cpuprobe_message *message = nullptr) {
     if (status >= 0) return status == CPUPROBE_OK;
-    const std::string text = message && message->text[0] ? message->text : cpuprobe_status_text(status);
-    throw Error(status, text);
+    if (message && message->text[0]) throw Error(status, message->text, message->reason, message->line, message->file);
+    throw Error(status, cpuprobe_status_text(status));
 }
 
 inline std::optional<unsigned> count(int32_t value) {
@@ -88,8 +101,10 @@ struct LeafField {
 };
 
 struct Problem {
+    std::string file;   // in a folder dump, the file it is in ("pu3"); "" otherwise
     unsigned line = 0;  // 0: not on one line
     std::string reason;
+    bool decoding = false;  // decoding's, about the answers; else reading's, about the text
 };
 
 // A measurement of the TSC's rate, as the live report shows it.
@@ -298,9 +313,9 @@ public:
         detail::known(cpuprobe_machine_problem_count(machine_, &n));
         std::vector<Problem> out(n);
         for (std::size_t i = 0; i < n; ++i) {
-            const char *reason = nullptr;
-            detail::known(cpuprobe_machine_problem(machine_, i, &out[i].line, &reason));
-            out[i].reason = reason;
+            cpuprobe_problem p;
+            detail::known(cpuprobe_machine_problem(machine_, i, &p));
+            out[i] = {p.file, p.line, p.reason, p.decoding != 0};
         }
         return out;
     }
@@ -334,9 +349,10 @@ public:
         detail::known(cpuprobe_machine_leaves_text(machine_, source, &text));
         return detail::take(text);
     }
-    std::string write_dump(cpuprobe_dump_format format = CPUPROBE_DUMP_OWN) const {
+    // Every answer as a dump; `name`, in our own format, heads it with a "# machine:" line.
+    std::string write_dump(cpuprobe_dump_format format = CPUPROBE_DUMP_OWN, const char *name = nullptr) const {
         char *text = nullptr;
-        detail::known(cpuprobe_machine_write_dump(machine_, format, &text));
+        detail::known(cpuprobe_machine_write_dump(machine_, format, name, &text));
         return detail::take(text);
     }
 
@@ -364,6 +380,14 @@ public:
         cpuprobe_dump *dump = nullptr;
         cpuprobe_message message;
         detail::known(cpuprobe_read_dump(text.data(), text.size(), &dump, &message), &message);
+        return Dump(dump);
+    }
+
+    // A dump file, or a folder of one machine's files (cpuprobe_read_dump_path()).
+    static Dump read_path(const std::string &path) {
+        cpuprobe_dump *dump = nullptr;
+        cpuprobe_message message;
+        detail::known(cpuprobe_read_dump_path(path.c_str(), &dump, &message), &message);
         return Dump(dump);
     }
 
@@ -395,6 +419,28 @@ inline std::string feature_name(cpuprobe_feature feature) {
 }
 
 inline std::string version() { return cpuprobe_version_text(); }
+
+// The JSON record of a dump that cannot be read (cpuprobe_error_json()).
+inline std::string error_json(const std::string &source, const std::string &reason, unsigned line = 0,
+                              const std::string &file = {}) {
+    cpuprobe_message message{};
+    reason.copy(message.reason, sizeof message.reason - 1);
+    file.copy(message.file, sizeof message.file - 1);
+    message.line = line;
+    char *json = nullptr;
+    detail::known(cpuprobe_error_json(source.c_str(), &message, &json));
+    return detail::take(json);
+}
+
+// cpuprobe.dll's version (Windows); empty where it has none, and elsewhere.
+inline std::optional<std::string> probe_library_version(const char *probe_library = nullptr) {
+    char *version = nullptr;
+    cpuprobe_message message;
+    if (!detail::known(cpuprobe_probe_library_version(probe_library, &version, &message), &message)) {
+        return std::nullopt;
+    }
+    return detail::take(version);
+}
 
 }  // namespace v1
 }  // namespace cpuprobe

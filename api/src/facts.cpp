@@ -220,15 +220,21 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_invariant_tsc(const cpupro
 
 cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_problem_count(const cpuprobe_machine *machine, size_t *count) {
     if (!machine || !count) return CPUPROBE_E_ARGUMENT;
-    *count = machine->problems.size();
+    *count = machine->problems.size() + machine->info.warnings.size();
     return CPUPROBE_OK;
 }
 
 cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_problem(const cpuprobe_machine *machine, size_t index,
-                                                              unsigned *line, const char **reason) {
-    if (!machine || index >= machine->problems.size()) return CPUPROBE_E_ARGUMENT;
-    if (line) *line = machine->problems[index].line;
-    if (reason) *reason = machine->problems[index].message.c_str();
+                                                              cpuprobe_problem *problem) {
+    if (!machine || !problem) return CPUPROBE_E_ARGUMENT;
+    const auto &read = machine->problems;
+    const auto &decoded = machine->info.warnings;  // the decoder's, after the reader's
+    if (index < read.size()) {
+        *problem = {read[index].file.c_str(), read[index].line, read[index].message.c_str(), 0};
+        return CPUPROBE_OK;
+    }
+    if (index - read.size() >= decoded.size()) return CPUPROBE_E_ARGUMENT;
+    *problem = {"", 0, decoded[index - read.size()].c_str(), 1};
     return CPUPROBE_OK;
 }
 

@@ -57,4 +57,30 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_measure_clock(const char *probe_li
     });
 }
 
+cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_probe_library_version(const char *probe_library, char **version,
+                                                                    cpuprobe_message *message) {
+    return guarded(message, [&] {
+        if (!version) return fail(message, CPUPROBE_E_ARGUMENT, "no place for the version (version is NULL)");
+#ifdef _WIN32
+        const cpuprobe::live::LiveOptions options = options_for(probe_library, false);
+        const std::string found = cpuprobe::live::probe_library_version(options);
+        if (found.empty()) {
+            // No version resource, or no usable DLL: reading this processor
+            // through it tells which, and why.
+            cpuprobe::Machine ignored;
+            std::string error;
+            if (!cpuprobe::live::read_machine(options, ignored, error)) return fail(message, CPUPROBE_E_LIVE, error);
+            return CPUPROBE_UNKNOWN;
+        }
+        char *out = cpuprobe::api::copy_out(found);
+        if (!out) return CPUPROBE_E_MEMORY;
+        *version = out;
+        return CPUPROBE_OK;
+#else
+        (void)probe_library;
+        return CPUPROBE_UNKNOWN;  // Linux reads the processors itself: there is no cpuprobe.dll
+#endif
+    });
+}
+
 }  // extern "C"

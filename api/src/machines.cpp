@@ -10,6 +10,7 @@
 #include "api/src/status.h"
 #include "decode/decode.h"
 #include "dumps/reader.h"
+#include "files/dump_path.h"
 #include "model/leaf_walk.h"
 
 namespace cpuprobe::api {
@@ -32,6 +33,20 @@ private:
     cpuprobe_cpuid_fn cpuid_;
     void *context_;
 };
+
+// A dump file's machines, each decoded, as the interface hands them out.
+std::unique_ptr<cpuprobe_dump> dump_of(cpuprobe::dumps::DumpFile &file) {
+    auto out = std::make_unique<cpuprobe_dump>();
+    for (cpuprobe::dumps::DumpedMachine &m : file.machines) {
+        cpuprobe_machine machine;
+        machine.answers = std::move(m.machine);
+        machine.name = std::move(m.name);
+        machine.problems = std::move(m.warnings);
+        decode_machine(machine);
+        out->machines.push_back(std::move(machine));
+    }
+    return out;
+}
 
 // "processor 3 (the host's number 7): " for messages about one processor.
 std::string processor_text(std::size_t index, const cpuprobe_processor &p) {
@@ -60,19 +75,28 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_read_dump(const char *text, size_t
         cpuprobe::dumps::DumpFile file;
         cpuprobe::dumps::DumpProblem error;
         if (!cpuprobe::dumps::read_dump_file(std::string_view(text ? text : "", size), file, error)) {
-            return fail(message, CPUPROBE_E_DUMP,
-                        error.line ? std::to_string(error.line) + ": " + error.message : error.message);
+            return fail(message, CPUPROBE_E_DUMP, error.message, error.line, error.file);
         }
-        auto out = std::make_unique<cpuprobe_dump>();
-        for (cpuprobe::dumps::DumpedMachine &m : file.machines) {
-            cpuprobe_machine machine;
-            machine.answers = std::move(m.machine);
-            machine.name = std::move(m.name);
-            machine.problems = std::move(m.warnings);
-            decode_machine(machine);
-            out->machines.push_back(std::move(machine));
+        *dump = dump_of(file).release();
+        return CPUPROBE_OK;
+    });
+}
+
+cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_read_dump_path(const char *path, cpuprobe_dump **dump,
+                                                             cpuprobe_message *message) {
+    return guarded(message, [&] {
+        if (!dump) return fail(message, CPUPROBE_E_ARGUMENT, "no place for the dump (dump is NULL)");
+        if (!path) return fail(message, CPUPROBE_E_ARGUMENT, "path is NULL");
+        cpuprobe::dumps::DumpFile file;
+        cpuprobe::dumps::DumpProblem error;
+        switch (cpuprobe::files::read_dump_path(path, file, error)) {
+            case cpuprobe::files::PathRead::read: break;
+            case cpuprobe::files::PathRead::cannot_read:
+                return fail(message, CPUPROBE_E_IO, error.message, error.line, error.file);
+            case cpuprobe::files::PathRead::not_a_dump:
+                return fail(message, CPUPROBE_E_DUMP, error.message, error.line, error.file);
         }
-        *dump = out.release();
+        *dump = dump_of(file).release();
         return CPUPROBE_OK;
     });
 }

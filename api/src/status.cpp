@@ -4,21 +4,34 @@
 #include <cstring>
 
 #include "model/ascii.h"
+#include "report/report.h"
 
 namespace cpuprobe::api {
 
-void say(cpuprobe_message *message, const std::string &text) {
-    if (!message) return;
+namespace {
+
+// `text` into `out` of `size` bytes, NUL-terminated, as one line: a control
+// character (a line end in a quoted excerpt) is shown as '?'.
+template <std::size_t size>
+void put(char (&out)[size], const std::string &text) {
     std::size_t n = 0;
-    for (; n < text.size() && n + 1 < sizeof(message->text); ++n) {
-        // One line: a control character (a line end in a quoted excerpt) is shown as '?'.
-        message->text[n] = is_control(text[n]) ? '?' : text[n];
-    }
-    message->text[n] = '\0';
+    for (; n < text.size() && n + 1 < size; ++n) out[n] = is_control(text[n]) ? '?' : text[n];
+    out[n] = '\0';
 }
 
-cpuprobe_status fail(cpuprobe_message *message, cpuprobe_status status, const std::string &text) {
-    say(message, text);
+}  // namespace
+
+void say(cpuprobe_message *message, const std::string &reason, unsigned line, const std::string &file) {
+    if (!message) return;
+    put(message->text, reason.empty() ? reason : report::located(line, reason, file));
+    put(message->reason, reason);
+    put(message->file, file);
+    message->line = line;
+}
+
+cpuprobe_status fail(cpuprobe_message *message, cpuprobe_status status, const std::string &reason, unsigned line,
+                     const std::string &file) {
+    say(message, reason, line, file);
     return status;
 }
 

@@ -12,11 +12,14 @@
 
 namespace cpuprobe::api {
 
-// Puts `text` in `message` (when there is one) as one line, cut to fit.
-void say(cpuprobe_message *message, const std::string &text);
+// Puts `reason` in `message` (when there is one), with the line and file
+// of a dump it is about, each cut to fit, and the whole as one line
+// ("12: reason", as report/report.h's located() writes it).
+void say(cpuprobe_message *message, const std::string &reason, unsigned line = 0, const std::string &file = {});
 
-// Says `text` and returns `status`, for `return fail(...)` in a body.
-cpuprobe_status fail(cpuprobe_message *message, cpuprobe_status status, const std::string &text);
+// Says so and returns `status`, for `return fail(...)` in a body.
+cpuprobe_status fail(cpuprobe_message *message, cpuprobe_status status, const std::string &reason, unsigned line = 0,
+                     const std::string &file = {});
 
 // Runs `body` (which returns a cpuprobe_status) and turns whatever it
 // throws into a status and a message. The message starts empty.

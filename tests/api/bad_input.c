@@ -187,7 +187,9 @@ static void accessors(const cpuprobe_machine *m) {
            "a declared clock there is not");
     expect(cpuprobe_machine_invariant_tsc(m, NULL) == CPUPROBE_E_ARGUMENT, "invariant TSC into NULL");
     expect(cpuprobe_machine_problem_count(NULL, &count) == CPUPROBE_E_ARGUMENT, "problems of no machine");
-    expect(cpuprobe_machine_problem(m, 1000, &number, &text) == CPUPROBE_E_ARGUMENT, "a problem past the end");
+    cpuprobe_problem problem;
+    expect(cpuprobe_machine_problem(m, 1000, &problem) == CPUPROBE_E_ARGUMENT, "a problem past the end");
+    expect(cpuprobe_machine_problem(m, 0, NULL) == CPUPROBE_E_ARGUMENT, "a problem into NULL");
     cpuprobe_leaf_field field;
     expect(cpuprobe_machine_leaf_field_count(NULL, &count) == CPUPROBE_E_ARGUMENT, "leaf fields of no machine");
     expect(cpuprobe_machine_leaf_field_count(m, &count) == CPUPROBE_OK && count > 0, "leaf fields of the sample");
@@ -197,8 +199,9 @@ static void accessors(const cpuprobe_machine *m) {
     expect(cpuprobe_machine_json(NULL, NULL, NULL, &out) == CPUPROBE_E_ARGUMENT, "JSON of no machine");
     expect(cpuprobe_machine_json(m, NULL, NULL, NULL) == CPUPROBE_E_ARGUMENT, "JSON into NULL");
     expect(cpuprobe_machine_text(m, NULL, NULL, NULL) == CPUPROBE_E_ARGUMENT, "text into NULL");
-    expect(cpuprobe_machine_write_dump(m, (cpuprobe_dump_format)3, &out) == CPUPROBE_E_ARGUMENT,
+    expect(cpuprobe_machine_write_dump(m, (cpuprobe_dump_format)3, NULL, &out) == CPUPROBE_E_ARGUMENT,
            "a format there is not");
+    expect(cpuprobe_machine_write_dump(m, CPUPROBE_DUMP_OWN, NULL, NULL) == CPUPROBE_E_ARGUMENT, "a dump into NULL");
     expect(cpuprobe_clock_tsc_mhz(NULL, &mhz, NULL) == CPUPROBE_E_ARGUMENT, "the rate of no clock");
     expect(cpuprobe_clock_reference(NULL, &text) == CPUPROBE_E_ARGUMENT, "the reference of no clock");
     expect(cpuprobe_clock_kernel_mhz(NULL, &mhz, &text) == CPUPROBE_E_ARGUMENT, "the kernel's rate of no clock");
@@ -206,6 +209,28 @@ static void accessors(const cpuprobe_machine *m) {
     cpuprobe_machine_free(NULL);
     cpuprobe_clock_free(NULL);
     cpuprobe_free(NULL);
+}
+
+static void paths(void) {
+    static const struct {
+        const char *what;
+        const char *path;
+        cpuprobe_status status;
+    } cases[] = {
+        {"a file that is not there", "no/such/dump.txt", CPUPROBE_E_IO},
+        {"a folder of no machine's dump", ".", CPUPROBE_E_IO},
+#ifndef _WIN32
+        {"a device", "/dev/null", CPUPROBE_E_IO},
+#endif
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        cpuprobe_dump *dump = NULL;
+        cpuprobe_message message;
+        expect(cpuprobe_read_dump_path(cases[i].path, &dump, &message) == cases[i].status && dump == NULL,
+               cases[i].what);
+        expect(one_line(&message), cases[i].what);
+    }
+    expect(cpuprobe_read_dump_path(NULL, NULL, NULL) == CPUPROBE_E_ARGUMENT, "no path, no place");
 }
 
 static void live(void) {
@@ -228,6 +253,7 @@ static void live(void) {
 
 int main(void) {
     reading_dumps();
+    paths();
     live();
     from_answers();
     recording();
