@@ -32,7 +32,8 @@ rm -rf "$stage"
 for preset in win32 win64; do
     cmake --preset "$preset" -B "$root/$preset" >/dev/null
     # Only what ships; the tests are the test suite's business.
-    cmake --build "$root/$preset" --parallel 4 --target cpuprobe cpuprobe_msvc_import_library cpureport
+    cmake --build "$root/$preset" --parallel 4 --target cpuprobe cpuprobe_msvc_import_library cpuprobe_decode_shared \
+        cpureport
     # Both programs are linked stripped; the install copies their bytes.
     cmake --install "$root/$preset" --prefix "$stage/$preset" >/dev/null
 done

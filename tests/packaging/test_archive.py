@@ -100,7 +100,7 @@ RULES = [
     ("", True, 8, "4", "requested version \"4\""),
     ("", True, 8, "2", "requested version \"2\""),
     ("", True, "", "3", "enable C or C++ before find_package"),
-    ("", False, 8, "3", "cpuprobe is a Windows DLL"),
+    ("", False, 8, "3", "this cpuprobe package holds Windows DLLs"),
     ("x86", True, 4, "3", "x86"),  # one folder alone is a package too,
     ("x64", True, 4, "3", "(64bit)"),  # for its own bitness only
 ]
