@@ -10,6 +10,7 @@ from pathlib import Path
 import pytest
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from decode_examples import records  # noqa: E402 (found through the path above)
 
 
 def pytest_addoption(parser):
@@ -58,3 +59,9 @@ def dumps(source_dir):
 def cpureport_json(prefix):
     """The installed cpureport's records for some dumps, as text."""
     return lambda paths: run(prefix / "bin/cpureport", "--json", "--input", *paths).stdout
+
+
+@pytest.fixture(scope="session")
+def corpus_records(dumps, cpureport_json):
+    """The installed cpureport's records of every corpus dump, read."""
+    return records(cpureport_json(dumps))

@@ -11,7 +11,7 @@ import subprocess
 
 import pytest
 from conftest import run
-from decode_examples import dump_caches, dump_facts, dump_report, inline_dump, records
+from decode_examples import dump_caches, dump_facts, dump_report, inline_dump, records, records_of
 from document_links import dead_links
 from linux_install import DOCS, FILES, HEADERS, LIBRARY, LINKS
 from public_interface import elf_exports, header_functions
@@ -124,9 +124,9 @@ def test_c_host_links_the_library_it_asked_for(c_host, prefix):
         assert not [n for n in needed(exe) if "cpuprobe" in n], "the archive is in the program"
 
 
-def test_c_host_reports_every_dump_as_cpureport_does(c_host, dumps, cpureport_json):
+def test_c_host_reports_every_dump_as_cpureport_does(c_host, dumps, corpus_records):
     exe, _, env = c_host
-    assert run(exe, *dumps, env=env).stdout == dump_report(records(cpureport_json(dumps)))
+    assert run(exe, *dumps, env=env).stdout == dump_report(corpus_records)
 
 
 @pytest.fixture(scope="module")
@@ -139,10 +139,10 @@ def examples(prefix, tmp_path_factory):
     return build
 
 
-def test_examples_print_what_cpureport_says(examples, prefix, dumps, cpureport_json, tmp_path):
-    assert run(examples / "dump_report", *dumps).stdout == dump_report(records(cpureport_json(dumps)))
+def test_examples_print_what_cpureport_says(examples, prefix, dumps, corpus_records, cpureport_json, tmp_path):
+    assert run(examples / "dump_report", *dumps).stdout == dump_report(corpus_records)
     for dump in dumps:
-        assert run(examples / "dump_caches", dump).stdout == dump_caches(records(cpureport_json([dump]))), dump
+        assert run(examples / "dump_caches", dump).stdout == dump_caches(records_of(corpus_records, dump)), dump
     own = tmp_path / "dump_facts.txt"
     own.write_text(inline_dump((prefix / DOCS / "examples/decode/dump_facts.c").read_text()))
     assert run(examples / "dump_facts").stdout == dump_facts(records(cpureport_json([own]))[0])

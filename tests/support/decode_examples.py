@@ -11,6 +11,12 @@ def records(json_lines):
     return [json.loads(line) for line in json_lines.splitlines() if line.strip()]
 
 
+def records_of(recorded, path):
+    """The records of the machines of one dump among cpureport's records of
+    several: its source is the path, with the machine's name if it has one."""
+    return [r for r in recorded if r["source"] == str(path) or r["source"].startswith(f"{path} (")]
+
+
 def _known(value):
     return "unknown" if value is None else str(value)
 

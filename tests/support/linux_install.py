@@ -15,6 +15,6 @@ DOCS = "share/doc/cpuprobe"
 
 
 def holds(path):
-    """Whether the install holds `path`, a file or a folder ("lib/")."""
+    """Whether the install holds `path`, a file or a folder ("lib/", the documents' folder)."""
     path = path.rstrip("/")
-    return path in FILES or any(f.startswith(path + "/") for f in FILES)
+    return path in FILES or any(f.startswith(path + "/") for f in FILES) or (DOCS + "/").startswith(path + "/")
