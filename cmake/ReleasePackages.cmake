@@ -70,7 +70,8 @@ write_zip(${OUT_DIR}/${name}.zip ${OUT_DIR}/tree)
 
 # The .nupkg is a zip too (an OPC package): the manifest, its relationship,
 # a content type for every extension, the consumers' documents (the readme
-# names docs/ and examples/), and the DLLs where .NET looks for native
+# names docs/ and examples/), and both DLLs (cpuprobe_decode.dll reads this
+# machine through cpuprobe.dll beside it) where .NET looks for native
 # assets. NuGet names the file by the normalised version, which drops a zero
 # fourth part.
 string(REGEX REPLACE "^([0-9]+\\.[0-9]+\\.[0-9]+)\\.0$" "\\1" nuget_version ${version})
@@ -81,7 +82,9 @@ configure_file(${docs}/LICENSE ${package}/LICENSE.txt COPYONLY)
 foreach(pair "win32;x86" "win64;x64")
     list(GET pair 0 platform)
     list(GET pair 1 rid)
-    configure_file(${STAGE}/${platform}/bin/cpuprobe.dll ${package}/runtimes/win-${rid}/native/cpuprobe.dll COPYONLY)
+    foreach(dll cpuprobe.dll cpuprobe_decode.dll)
+        configure_file(${STAGE}/${platform}/bin/${dll} ${package}/runtimes/win-${rid}/native/${dll} COPYONLY)
+    endforeach()
 endforeach()
 set(CPUPROBE_VERSION ${version})
 string(REPLACE "&" "&amp;" CPUPROBE_RELEASE_NOTES "${notes}")

@@ -4,8 +4,9 @@
 #       x86/ and x64/ (each bin/, include/, lib/ as `cmake --install` lays
 #       them out), cpuprobeConfig*.cmake that pick one, the consumers'
 #       README.md, LICENSE, CHANGELOG.md, docs/ and examples/
-#   build/release/cpuprobe.<version>.nupkg the two DLLs as .NET native assets,
-#       the same README, docs and examples, release notes from CHANGELOG.md
+#   build/release/cpuprobe.<version>.nupkg both DLLs of each architecture as
+#       .NET native assets, the same README, docs and examples, release
+#       notes from CHANGELOG.md
 # Usage: scripts/release.sh [--build-root DIR] [--out DIR] [--no-deps]
 #   --build-root  where the win32 and win64 presets build (default: build)
 #   --out         where the release goes (default: build/release)
@@ -32,8 +33,9 @@ rm -rf "$stage"
 for preset in win32 win64; do
     cmake --preset "$preset" -B "$root/$preset" >/dev/null
     # Only what ships; the tests are the test suite's business.
-    cmake --build "$root/$preset" --parallel 4 --target cpuprobe cpuprobe_msvc_import_library cpureport
-    # Both programs are linked stripped; the install copies their bytes.
+    cmake --build "$root/$preset" --parallel 4 --target cpuprobe cpuprobe_msvc_import_library cpuprobe_decode_shared \
+        cpureport
+    # The DLLs and cpureport are linked stripped; the install copies their bytes.
     cmake --install "$root/$preset" --prefix "$stage/$preset" >/dev/null
 done
 cmake -DSTAGE="$stage" -DSOURCE_DIR="$PWD" -DOUT_DIR="$out" -DPYTHON=/usr/bin/python3 -P cmake/ReleasePackages.cmake

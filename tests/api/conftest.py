@@ -1,8 +1,11 @@
 """The public library's host programs and the pieces they are held to."""
 
+import sys
 from pathlib import Path
 
 import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
 
 def pytest_addoption(parser):

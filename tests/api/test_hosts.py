@@ -8,6 +8,7 @@ import subprocess
 from pathlib import Path
 
 import pytest
+from public_interface import elf_exports, header_functions
 
 
 def corpus_dumps(source_dir):
@@ -27,18 +28,8 @@ def test_a_c_hosts_json_is_cpureports_on_every_corpus_dump(option, source_dir, k
     assert host.splitlines() == cpureport.splitlines()
 
 
-def header_functions(source_dir):
-    header = (source_dir / "api/include/cpuprobe_decode.h").read_text()
-    declared = re.findall(r"CPUPROBE_DECODE_API[^;(]*?\b(cpuprobe_\w+)\s*\(", header, re.S)
-    assert len(declared) > 40
-    return set(declared)
-
-
 def test_the_shared_library_exports_the_headers_functions_and_nothing_else(option, source_dir):
-    symbols = run("nm", "-D", "--defined-only", option("--shared-library")).decode().split("\n")
-    exported = {line.split()[-1] for line in symbols if line.strip() and line.split()[1] in "TtDdBbRrWwVvi"}
-    exported = {name.split("@")[0] for name in exported}
-    assert exported == header_functions(source_dir)
+    assert elf_exports(option("--shared-library")) == header_functions(source_dir / "api/include/cpuprobe_decode.h")
 
 
 def test_each_feature_constant_is_its_place_in_the_headers_list(option, source_dir):

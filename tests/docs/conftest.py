@@ -12,6 +12,7 @@ def pytest_addoption(parser):
     parser.addoption("--build-dir", required=True, help="the win64 build, installed for the snippets to use")
     parser.addoption("--toolchain", required=True)
     parser.addoption("--cc", required=True, help="the C cross compiler")
+    parser.addoption("--cxx", required=True, help="the C++ cross compiler")
     parser.addoption("--wine-run", required=True)
     parser.addoption("--wine-prefix", required=True)
 
@@ -47,4 +48,4 @@ def env(request, tmp_path_factory):
     prefix = tmp_path_factory.mktemp("install")
     run("cmake", "--install", get("--build-dir"), "--prefix", prefix)
     return {"source": Path(get("--source-dir")), "installed": prefix, "toolchain": get("--toolchain"),
-            "cc": get("--cc"), "wine": get("--wine-run"), "wine_prefix": get("--wine-prefix")}
+            "cc": get("--cc"), "cxx": get("--cxx"), "wine": get("--wine-run"), "wine_prefix": get("--wine-prefix")}

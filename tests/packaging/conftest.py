@@ -5,11 +5,14 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import zipfile
 from pathlib import Path
 
 import pefile
 import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 
 MACHINES = {"x86": pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"],
             "x64": pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]}
@@ -90,11 +93,31 @@ def host_cpu_vendor():
 REPORT = re.compile(r"^(\w+), .*\bTSC ([0-9.]+) MHz", re.M)
 
 
+def run_under_wine(exe, release, *args, cwd=None):
+    """Runs a 64-bit program under Wine, with the DLLs it needs beside it; its output."""
+    done = subprocess.run([release["wine"], release["prefix"], exe, *map(str, args)], capture_output=True, text=True,
+                          timeout=300, cwd=cwd)
+    assert done.returncode == 0, done.stdout + done.stderr
+    return done.stdout
+
+
 def check_runs_and_reads_this_processor(exe, release):
     """Runs a 64-bit program under Wine, with cpuprobe.dll beside it."""
-    done = subprocess.run([release["wine"], release["prefix"], exe], capture_output=True, text=True, timeout=120)
-    assert done.returncode == 0, done.stdout + done.stderr
-    found = REPORT.search(done.stdout)
-    assert found, done.stdout
+    found = REPORT.search(output := run_under_wine(exe, release))
+    assert found, output
     assert found.group(1) == host_cpu_vendor()
     assert 100 < float(found.group(2)) < 10_000
+
+
+@pytest.fixture(scope="session")
+def corpus(release):
+    """Every dump of the corpus: 93 real machines and a virtual one."""
+    found = sorted((release["source"] / "tests/decode/corpus").rglob("*.txt"))
+    assert len(found) > 90
+    return found
+
+
+@pytest.fixture(scope="session")
+def cpureport_json(unpacked, release):
+    """The archive's 64-bit cpureport --json for some dumps, as text."""
+    return lambda paths: run_under_wine(unpacked / "x64/bin/cpureport.exe", release, "--json", "--input", *paths)

@@ -17,9 +17,12 @@ HERE = Path(__file__).parent
 
 @pytest.mark.parametrize("folder", MACHINES)
 def test_nuget_lays_the_dlls_out_as_native_assets(nuget_installed, unpacked, folder):
-    dll = nuget_installed / f"runtimes/win-{folder}/native/cpuprobe.dll"
-    assert pefile.PE(str(dll)).FILE_HEADER.Machine == MACHINES[folder]
-    assert dll.read_bytes() == (unpacked / folder / "bin/cpuprobe.dll").read_bytes()
+    # Both DLLs, together: cpuprobe_decode.dll reads this machine through the cpuprobe.dll beside it.
+    native = nuget_installed / f"runtimes/win-{folder}/native"
+    assert sorted(p.name for p in native.iterdir()) == ["cpuprobe.dll", "cpuprobe_decode.dll"]
+    for dll in native.iterdir():
+        assert pefile.PE(str(dll)).FILE_HEADER.Machine == MACHINES[folder]
+        assert dll.read_bytes() == (unpacked / folder / "bin" / dll.name).read_bytes()
 
 
 @pytest.fixture(scope="module")
