@@ -30,16 +30,11 @@ def quantiles(values):
 
 
 def run_once(argv):
-    """One fresh process: its printed "ns heap result" and its peak RSS in KiB."""
-    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    out = proc.stdout.read()
-    err = proc.stderr.read()
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        sys.exit(f"bench: {' '.join(argv)} failed ({proc.returncode}): {err.strip()}")
-    ns, heap, result = out.split()
-    return int(ns), int(heap), int(result), usage.ru_maxrss
+    """One fresh process: its printed "ns heap result peak_rss_kib"."""
+    run = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:
+        sys.exit(f"bench: {' '.join(argv)} failed ({run.returncode}): {run.stderr.strip()}")
+    return tuple(int(v) for v in run.stdout.split())
 
 
 # Program, mode, what the call does.
@@ -72,7 +67,8 @@ def live_rows(build, runs):
     for program, mode, name, what in LIVE:
         s = samples[(program, mode)]
         ns = quantiles([x[0] for x in s])
-        rss = statistics.median(x[3] for x in s) - statistics.median(x[3] for x in baseline[program])
+        base = statistics.median(x[3] for x in baseline[program])
+        rss = (statistics.median(x[3] for x in s) - base, base)
         heap = statistics.median(x[1] for x in s)
         results = sorted({x[2] for x in s})
         rows.append((name, what, ns, rss, heap, results))
@@ -150,13 +146,13 @@ def main():
     print(f"# cpuprobe_decode against its peers, {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC")
     print(f"# {machine_text()}")
     print()
-    print("| Row | Library: calls | median | p10..p90 | vs ours | peak RSS beyond baseline | heap peak | answer |")
+    print("| Row | Library: calls | median | p10..p90 | vs ours | peak RSS beyond doing nothing | heap peak | answer |")
     print("|---|---|---|---|---|---|---|---|")
     live = live_rows(args.build, runs)
     ours = live[0][2][0]
     for name, what, ns, rss, heap, results in live:
         print(f"| 1. live identification | **{name}**: {what} | {time_text(ns[0])} | "
-              f"{time_text(ns[1])}..{time_text(ns[2])} | {ns[0] / ours:.2f}x | {rss:.0f} KiB | "
+              f"{time_text(ns[1])}..{time_text(ns[2])} | {ns[0] / ours:.2f}x | {rss[0]:+.0f} KiB (of {rss[1]:.0f}) | "
               f"{heap / 1024:.1f} KiB | {'/'.join(map(str, results))} |")
 
     dumps_ours = str(args.build / "dumps_ours")
