@@ -53,4 +53,10 @@ void decode_machine(cpuprobe_machine &machine);
 // The flags `features` names, by constant less one (features.cpp).
 std::vector<bool> feature_set(const std::vector<std::string> &features);
 
+// How the reports name where a machine came from, `file` being the host's
+// name for its dump (NULL: none): "FILE", "FILE (NAME)" for a machine the
+// dump names, the name alone without a file; the live machine "live",
+// unless the host names it.
+std::string source_label(const cpuprobe_machine &machine, const char *file);
+
 }  // namespace cpuprobe::api
