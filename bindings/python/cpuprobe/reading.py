@@ -16,7 +16,9 @@ _UINT32 = 1 << 32
 
 
 def _machine(pointer: int, owner: "native.Owned", source: Optional[str]) -> Machine:
-    """A Machine over one of the library's machines, which `owner` keeps alive."""
+    """A Machine over one of the library's machines, which `owner` keeps alive.
+    `source` is the path it was read from, as given (the record's `file`;
+    its `source` adds the name a dump gives the machine), or None."""
     source_argument = None if source is None else source.encode()
     text = native.take_text(native.lib.cpuprobe_machine_json, "the JSON record", pointer, source_argument, None)
     machine = record(Machine, json.loads(text, parse_constant=_not_json))
@@ -36,19 +38,8 @@ def _machines_of(dump: "native.Owned", origin: Optional[str]) -> List[Machine]:
     for index in range(count.value):
         pointer = ctypes.c_void_p()
         native.check(native.lib.cpuprobe_dump_machine(dump.pointer, index, ctypes.byref(pointer)), "a dump's machine")
-        machines.append(_machine(pointer.value, dump, _source_of(pointer.value, origin)))
+        machines.append(_machine(pointer.value, dump, origin))
     return machines
-
-
-def _source_of(pointer: int, origin: Optional[str]) -> Optional[str]:
-    """What cpureport --input names a dump's machine by: the path as given,
-    with the name the dump gives the machine in parentheses."""
-    if origin is None:
-        return None
-    name = ctypes.c_char_p()
-    native.check(native.lib.cpuprobe_machine_name(pointer, ctypes.byref(name)), "the machine's name")
-    given = name.value.decode(errors="replace")
-    return f"{origin} ({given})" if given else origin
 
 
 def _read_text(text: bytes, source: Optional[str] = None) -> "native.Owned":
@@ -84,8 +75,8 @@ def decode_dump(source: Union[str, bytes, "os.PathLike[str]"]) -> List[Machine]:
 
     `source` is a path (an os.PathLike, or a str of one line: a file, or a
     folder of hwloc-gather-cpuid's dump of one machine), whose machines'
-    `source` is the path as given; or the dump's text (bytes, or a str that
-    holds a line break), whose machines' `source` is ""."""
+    `file` is the path as given; or the dump's text (bytes, or a str that
+    holds a line break), whose machines' `file` is None."""
     if isinstance(source, (bytes, bytearray, memoryview)):
         return _machines_of(_read_text(bytes(source)), None)
     if isinstance(source, str) and ("\n" in source or "\r" in source):
