@@ -49,4 +49,10 @@ namespace cpuprobe::api {
 // Decodes `machine.answers` into `machine.info`.
 void decode_machine(cpuprobe_machine &machine);
 
+// How the reports name where a machine came from, `file` being the host's
+// name for its dump (NULL: none): "FILE", "FILE (NAME)" for a machine the
+// dump names, the name alone without a file; the live machine "live",
+// unless the host names it.
+std::string source_label(const cpuprobe_machine &machine, const char *file);
+
 }  // namespace cpuprobe::api

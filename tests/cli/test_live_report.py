@@ -150,8 +150,9 @@ def test_a_saved_live_dump_decodes_as_the_live_report_does(wine, bin_dir, report
     clock = {key for key in report_json if key.startswith("tsc_") and key not in ("tsc_nominal_mhz",
                                                                                    "tsc_nominal_source")}
     assert set(saved) == set(report_json)
-    assert {k: v for k, v in saved.items() if k != "source" and k not in clock} == \
-        {k: v for k, v in report_json.items() if k != "source" and k not in clock}
+    origin = {"source", "file"}
+    assert {k: v for k, v in saved.items() if k not in origin | clock} == \
+        {k: v for k, v in report_json.items() if k not in origin | clock}
     assert saved["tsc_mhz"] is None and saved["tsc_robust_mhz"] is None
 
 
