@@ -76,7 +76,7 @@ def test_the_file_and_the_machine_are_keys_of_their_own(records):
     standard_input = [r for r in records if r["file"] == "-"]
     assert [(r["source"], r["warnings"][0]["line"]) for r in standard_input] == [("-", 3)]
     assert (named[1]["vendor"], named[1]["vendor_id"]) == ("Genuine RDC", "Genuine  RDC")
-    errors = {r["file"].rsplit("/", 1)[-1]: r for r in records if "error" in r}
+    errors = {re.split(r"[\\/]", r["file"])[-1]: r for r in records if "error" in r}  # "\\" on Windows
     assert set(errors) == {"binary.txt", "twice.txt"}
     assert errors["binary.txt"]["error"] == {"line": None, "reason": "binary data, not a CPUID dump", "file": None}
     assert (errors["twice.txt"]["error"]["line"], errors["twice.txt"]["machine"]) == (2, None)
