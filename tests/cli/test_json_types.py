@@ -76,7 +76,7 @@ def test_the_file_and_the_machine_are_keys_of_their_own(records):
     standard_input = [r for r in records if r["file"] == "-"]
     assert [(r["source"], r["warnings"][0]["line"]) for r in standard_input] == [("-", 3)]
     assert (named[1]["vendor"], named[1]["vendor_id"]) == ("Genuine RDC", "Genuine  RDC")
-    errors = {r["file"].rsplit("/", 1)[-1]: r for r in records if "error" in r}
+    errors = {re.split(r"[\\/]", r["file"])[-1]: r for r in records if "error" in r}  # "\\" on Windows
     assert set(errors) == {"binary.txt", "twice.txt"}
     assert errors["binary.txt"]["error"] == {"line": None, "reason": "binary data, not a CPUID dump", "file": None}
     assert (errors["twice.txt"]["error"]["line"], errors["twice.txt"]["machine"]) == (2, None)
@@ -89,3 +89,20 @@ def test_rates_are_real_numbers_and_leaf_numbers_are_also_given_in_hex(records):
         assert int(record["max_leaf_hex"], 16) == record["max_leaf"]
         assert re.fullmatch(r"0x[0-9a-f]{8}", record["max_extended_leaf_hex"])
         assert int(record["max_extended_leaf_hex"], 16) == record["max_extended_leaf"]
+
+
+def test_every_key_is_in_the_documents_table(records, source_dir):
+    """docs/cpureport.md's JSON table names each key of the record, of its
+    warnings, error and caches: a key added without its row fails here."""
+    document = (source_dir / "docs/cpureport.md").read_text()
+    table = document[document.index("## JSON schema"):]
+    documented = set()
+    for row in table.splitlines():
+        if row.startswith("| `"):
+            documented |= set(re.findall(r"`([a-z0-9_\[\].]+)`", row.split("|")[1]))
+    paths = set(key_types(records))
+    wanted = {p for p in paths if "." not in p and "[]" not in p}
+    wanted |= {p for p in paths if re.fullmatch(r"(warnings|caches|core_types)\[\]\.[a-z_]+|error\.[a-z_]+", p)}
+    # error's keys are said in its row, as warnings'.
+    documented |= {f"error.{k}" for k in ("line", "reason", "file")}
+    assert sorted(wanted - documented) == []
