@@ -14,6 +14,7 @@ packages=(
     pkgconf                                   # checks the installed .pc file
     llvm lld lld-16 clang-tools-14 libwine-dev  # MSVC style: llvm-dlltool, lld-link, clang-cl, Windows headers
     mono-mcs nuget                            # the C# example and the NuGet package
+    mono-devel                                # the C# wrapper of the decode library, built and run on Linux
     cpuid util-linux                          # the Linux report's witnesses: Todd Allen's cpuid, lscpu, taskset
     "$@"
 )
