@@ -1,4 +1,4 @@
-// CPUID answers a host collected itself, for Decoder.FromRegisters.
+// CPUID answers a host collected itself, for Machines.FromRegisters.
 using System;
 using System.Collections.Generic;
 using System.Runtime.InteropServices;

@@ -10,12 +10,12 @@ public static class DumpFacts
     {
         try {
             if (args.Length == 0) {
-                using (Machine machine = Decoder.Live()) {
+                using (Machine machine = Machines.Live()) {
                     Print("live", machine);
                 }
             }
             foreach (string path in args) {
-                foreach (Machine machine in Decoder.DecodeDump(path)) {
+                foreach (Machine machine in Machines.DecodeDump(path)) {
                     using (machine) {
                         Print(machine.Name.Length == 0 ? path : path + " (" + machine.Name + ")", machine);
                     }

@@ -6,7 +6,7 @@ using System.Text;
 
 namespace Cpuprobe
 {
-    public static class Decoder
+    public static class Machines
     {
         // CPUPROBE_LIVE_EVERY_PROCESSOR and CPUPROBE_LIVE_THIS_PROCESSOR.
         private const uint EveryProcessor = 0, ThisProcessor = 1;
