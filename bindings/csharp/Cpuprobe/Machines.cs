@@ -74,7 +74,8 @@ namespace Cpuprobe
                 var native = new NativeMethods.NativeProcessor[processors.Count];
                 for (int i = 0; i < processors.Count; i++) {
                     Processor processor = processors[i];
-                    Answer[] answers = processor.Answers == null ? new Answer[0] : new List<Answer>(processor.Answers).ToArray();
+                    Answer[] answers =
+                        processor.Answers == null ? new Answer[0] : new List<Answer>(processor.Answers).ToArray();
                     GCHandle pin = GCHandle.Alloc(answers, GCHandleType.Pinned);
                     pinned.Add(pin);
                     native[i].Number = processor.Number;
