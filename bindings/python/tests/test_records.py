@@ -1,0 +1,109 @@
+"""A Machine is cpureport's JSON record of the same input, field for key,
+for our own dumps and the corpus: as read by path and as text, its json(),
+text() and raw() as cpureport gives them, its fields of the types declared,
+and the same after travelling to another process (pickled)."""
+
+import dataclasses
+import pickle
+import typing
+
+import pytest
+
+import cpuprobe
+
+DUMPS = "tests/decode/dumps"
+CORPUS = "tests/decode/corpus"
+# What names where a machine came from, and the warnings about the text,
+# which its text read alone or its answers written again do not carry.
+ORIGIN = {"source", "file"}
+
+
+def table(source_dir):
+    own = sorted((source_dir / DUMPS).glob("*.txt"))
+    corpus = sorted((source_dir / CORPUS).rglob("*.txt"))
+    assert own and corpus
+    return own + corpus
+
+
+def pytest_generate_tests(metafunc):
+    if "dump" in metafunc.fixturenames:
+        source_dir = metafunc.config.getoption("--source-dir")
+        from pathlib import Path
+        found = table(Path(source_dir))
+        metafunc.parametrize("dump", found, ids=[p.relative_to(source_dir).as_posix() for p in found])
+
+
+def without(record, keys):
+    return {k: v for k, v in record.items() if k not in keys}
+
+
+def test_machine_is_cpureports_record_by_path_and_by_text(dump, cpureport):
+    expected = cpureport.records("--input", dump)
+    by_path = cpuprobe.decode_dump(dump)
+    assert [dataclasses.asdict(m) for m in by_path] == expected
+    assert [m.json() for m in by_path] == cpureport.run("--json", "--input", dump).stdout.splitlines(keepends=True)
+    # The same bytes given as text, as str and as bytes: the same machines but for where they came from.
+    for text in (dump.read_bytes(), dump.read_text()):
+        assert [without(dataclasses.asdict(m), ORIGIN) for m in cpuprobe.decode_dump(text)] == \
+            [without(r, ORIGIN) for r in expected]
+
+
+def test_text_and_raw_are_cpureports(dump, cpureport):
+    machines = cpuprobe.decode_dump(dump)
+    assert "".join(m.raw() for m in machines) == cpureport.run("--raw", "--input", dump).stdout
+    if len(machines) == 1:
+        assert machines[0].text() == cpureport.run("--input", dump).stdout
+
+
+def test_features_answer_has(dump):
+    for machine in cpuprobe.decode_dump(dump):
+        for name in ("sse2", "avx2", "avx512f", "hypervisor", "lm", "pni"):
+            assert machine.has(name) == (name in machine.features), name
+
+
+def conforms(value, kind, where):
+    """Whether `value` is of the declared type `kind`, all the way down; a
+    float field holds a float, never an int."""
+    origin = typing.get_origin(kind)
+    if origin is typing.Union:
+        if value is None:
+            assert type(None) in typing.get_args(kind), f"{where} is None"
+            return
+        (kind,) = [k for k in typing.get_args(kind) if k is not type(None)]
+        origin = typing.get_origin(kind)
+    if origin is list:
+        assert type(value) is list, where
+        for i, item in enumerate(value):
+            conforms(item, typing.get_args(kind)[0], f"{where}[{i}]")
+    elif dataclasses.is_dataclass(kind):
+        assert type(value) is kind, where
+        hints = typing.get_type_hints(kind)
+        for field in dataclasses.fields(kind):
+            conforms(getattr(value, field.name), hints[field.name], f"{where}.{field.name}")
+    else:
+        assert type(value) is kind, f"{where}: {value!r} is not {kind.__name__}"
+
+
+def test_fields_hold_their_declared_types(dump):
+    for machine in cpuprobe.decode_dump(dump):
+        conforms(machine, cpuprobe.Machine, "machine")
+
+
+def test_answers_read_again_are_the_same_machine(dump):
+    for machine in cpuprobe.decode_dump(dump):
+        [again] = cpuprobe.decode_dump(machine.raw())
+        decoding = [w for w in machine.warnings if w.decoding]
+        assert without(dataclasses.asdict(again), ORIGIN | {"warnings"}) == \
+            without(dataclasses.asdict(machine), ORIGIN | {"warnings"})
+        assert again.warnings == decoding
+        assert again.machine == machine.machine
+
+
+def test_a_pickled_machine_is_the_same_and_answers_as_before(source_dir):
+    machines = cpuprobe.decode_dump(source_dir / DUMPS / "amd_family_1ah_vm_all.txt")
+    travelled = pickle.loads(pickle.dumps(machines))
+    assert travelled == machines
+    for before, after in zip(machines, travelled):
+        assert after.json() == before.json()
+        assert after.has("avx2") == before.has("avx2")
+        assert after.raw() == before.raw()
