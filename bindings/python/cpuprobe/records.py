@@ -296,9 +296,9 @@ class Machine:
     tsc_kernel_source: Optional[str]
     tsc_nominal_mhz: Optional[float]
     tsc_nominal_source: Optional[str]
-    base_mhz: Optional[int]
-    max_mhz: Optional[int]
-    bus_mhz: Optional[int]
+    base_mhz: Optional[float]
+    max_mhz: Optional[float]
+    bus_mhz: Optional[float]
 
     def has(self, feature: str) -> bool:
         """Whether the processor sets the flag Linux names `feature` in

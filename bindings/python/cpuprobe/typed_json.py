@@ -3,8 +3,9 @@ types, and held to them: a key missing or unknown, or a value of another
 type, is a fault of the library's JSON against this package, and raises
 cpuprobe.Error rather than hand out a record that is not what it says.
 
-The one tolerance: a float field takes a JSON integer, since JSON does not
-tell 2496 from 2496.0 and a writer may print either."""
+Nothing is tolerated: the package carries the library it was built with,
+and version 2 of the JSON gives every key one type (a rate is always a
+number with a fraction, a list never null)."""
 
 import dataclasses
 import functools
@@ -37,8 +38,6 @@ def _value(kind, value, where):
         return [_value(inner, item, f"{where}[{i}]") for i, item in enumerate(value)]
     if dataclasses.is_dataclass(kind):
         return record(kind, value, where)
-    if kind is float and type(value) is int:
-        return float(value)
     # bool is a subclass of int: an exact type check keeps true out of integers.
     if type(value) is not kind:
         _fail(where, f"{value!r} is not {kind.__name__}")

@@ -18,17 +18,20 @@ def main():
     parser.add_argument("--cpureport", required=True, help="the same build's cpureport, the suite's reference")
     parser.add_argument("pytest_arguments", nargs="*")
     options = parser.parse_args()
-    package = Path(options.source_dir, "bindings/python")
+    # Absolute: pip builds the package in its own folder, the suite runs in another.
+    build_dir, source_dir, cpureport = (Path(p).resolve() for p in (options.build_dir, options.source_dir,
+                                                                      options.cpureport))
+    package = source_dir / "bindings/python"
     with tempfile.TemporaryDirectory(prefix="cpuprobe-python-") as work:
         venv = Path(work, "venv")
         subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", venv], check=True)
-        environment = {**os.environ, "CPUPROBE_BUILD_DIR": options.build_dir, "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
+        environment = {**os.environ, "CPUPROBE_BUILD_DIR": str(build_dir), "PIP_DISABLE_PIP_VERSION_CHECK": "1"}
         subprocess.run([venv / "bin/pip", "install", "-q", "--no-build-isolation", "--no-index", package],
                        check=True, env=environment)
         # -P and a working folder of its own: the checkout is on no import path.
         done = subprocess.run([venv / "bin/python", "-P", "-m", "pytest", "-q", "-p", "no:cacheprovider",
-                               Path(__file__).resolve().parent, "--source-dir", options.source_dir,
-                               "--cpureport", options.cpureport, *options.pytest_arguments], cwd=work)
+                               Path(__file__).resolve().parent, "--source-dir", source_dir,
+                               "--cpureport", cpureport, *options.pytest_arguments], cwd=work)
         return done.returncode
 
 

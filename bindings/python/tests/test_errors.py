@@ -18,6 +18,8 @@ REFUSED = {
     "garbage": b"this is no dump\nnor is this\n",
     "binary": bytes(range(256)) * 4,
     "empty": b"",
+    "twice": (b"CPUID 00000000.0: 0000000d 68747541 444d4163 69746e65\n"  # refused on its line 2
+              b"CPUID 00000000.0: 0000000e 68747541 444d4163 69746e65\n"),
 }
 
 

@@ -14,24 +14,29 @@ ONE = "tests/decode/dumps/intel_xeon_kvm.txt"
 HYBRID = "tests/decode/corpus/intel/x86-64/raptor-cove/intel-core-i5-14600k.txt"  # two core types, 20 processors
 
 
-def hwloc_folder(folder, processors):
+def hwloc_folder(folder, processors, broken_line=""):
     """The processors as hwloc-gather-cpuid writes a machine: a file per
     logical processor, each line the inputs (a mask of the registers given:
-    1 EAX, 4 ECX) and the answer."""
+    1 EAX, 4 ECX) and the answer; `broken_line` ends processor 1's file."""
     folder.mkdir()
     (folder / "hwloc-cpuid-info").write_text("Architecture: x86\n")
     for number, answers in enumerate(processors):
         lines = [f"5 {leaf:x} 0 {subleaf:x} 0 => {eax:x} {ebx:x} {ecx:x} {edx:x}\n"
                  for (leaf, subleaf), (eax, ebx, ecx, edx) in sorted(answers.items())]
+        lines += [broken_line] if number == 1 else []
         (folder / f"pu{number}").write_text("# mask e[abcd]x => e[abcd]x\n" + "".join(lines))
     return folder
 
 
 def test_hwloc_folder_by_path_is_cpureports_record(source_dir, cpureport, tmp_path):
     [original] = cpuprobe.decode_dump(source_dir / EIGHT)
-    folder = hwloc_folder(tmp_path / "node17", read_processors(original.raw()))
+    processors = read_processors(original.raw())
+    folder = hwloc_folder(tmp_path / "node17", processors, broken_line="5 4 0 1 0 => 1c004122 1c0003f\n")
     [machine] = cpuprobe.decode_dump(str(folder))
     assert [dataclasses.asdict(machine)] == cpureport.records("--input", folder)
+    # The line cut short is a warning on its line of its file.
+    line = len(processors[1]) + 2
+    assert [(w.file, w.line) for w in machine.warnings if not w.decoding] == [("pu1", line)]
     assert (machine.processors_read, machine.features, machine.caches) == \
         (8, original.features, original.caches)
 

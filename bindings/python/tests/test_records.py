@@ -99,6 +99,19 @@ def test_answers_read_again_are_the_same_machine(dump):
         assert again.machine == machine.machine
 
 
+def test_a_file_of_several_machines_gives_each_by_its_name(source_dir, cpureport, tmp_path):
+    # Our own format holds several machines, each under its "# machine: NAME" line.
+    [first] = cpuprobe.decode_dump(source_dir / DUMPS / "intel_xeon_kvm.txt")
+    [second] = cpuprobe.decode_dump(source_dir / DUMPS / "amd_athlon64_x2.txt")
+    path = tmp_path / "fleet.txt"
+    path.write_text("# machine: web (1)\n" + first.raw() + "# machine: db\n" + second.raw())
+    machines = cpuprobe.decode_dump(path)
+    assert [dataclasses.asdict(m) for m in machines] == cpureport.records("--input", path)
+    assert [(m.machine, m.file, m.vendor) for m in machines] == [("web (1)", str(path), "Intel"),
+                                                                  ("db", str(path), "AMD")]
+    assert [m.json() for m in machines] == cpureport.run("--json", "--input", path).stdout.splitlines(keepends=True)
+
+
 def test_a_pickled_machine_is_the_same_and_answers_as_before(source_dir):
     machines = cpuprobe.decode_dump(source_dir / DUMPS / "amd_family_1ah_vm_all.txt")
     travelled = pickle.loads(pickle.dumps(machines))
