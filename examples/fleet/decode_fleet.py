@@ -104,6 +104,11 @@ def decode_batch(paths):
             machines = cpuprobe.decode_dump(path if "\n" not in path and "\r" not in path else _PathOf(path))
             records += [dataclasses.asdict(machine) for machine in machines]
         except cpuprobe.Error as error:
+            # A dump refused, or a file that cannot be read, is a row; any
+            # other failure is a fault, which stops the run rather than
+            # passing for a refused file.
+            if error.status not in ("dump", "io"):
+                raise
             records.append(error_record(path, error))
     return records
 
