@@ -12,9 +12,11 @@ packages=(
     googletest                                # sources, cross-built for Windows
     python3 python3-pytest python3-pefile python3-unicorn   # the binary-contract tests
     python3-venv python3-setuptools python3-wheel python3-pip  # the Python package, installed offline by pip
+    python3-dask python3-distributed python3-pandas  # the fleet example: dumps decoded on a Dask cluster
     pkgconf                                   # checks the installed .pc file
     llvm lld lld-16 clang-tools-14 libwine-dev  # MSVC style: llvm-dlltool, lld-link, clang-cl, Windows headers
     mono-mcs nuget                            # the C# example and the NuGet package
+    mono-devel                                # the C# wrapper of the decode library, built and run on Linux
     cpuid util-linux                          # the Linux report's witnesses: Todd Allen's cpuid, lscpu, taskset
     "$@"
 )

@@ -80,7 +80,13 @@ def check_cmake(code, env, work):
 def check_csharp(code, env, work):
     source = work / "Host.cs"
     source.write_text(code)
-    run("mcs", "-warnaserror", f"-out:{work / 'Host.exe'}", source)
+    references = []
+    if "using Cpuprobe;" in code:  # a host of the decode library's C# wrapper, built as the page says
+        wrapper = work / "Cpuprobe.dll"
+        run("mcs", "-warnaserror", "-target:library", f"-out:{wrapper}",
+            *sorted((env["source"] / "bindings/csharp/Cpuprobe").glob("*.cs")))
+        references = [f"-r:{wrapper}"]
+    run("mcs", "-warnaserror", *references, f"-out:{work / 'Host.exe'}", source)
 
 
 def check_python(code, env, work):
@@ -101,9 +107,10 @@ def test_snippet_works_as_copied(snippet, env, tmp_path):
     CHECKS[language](code, env, tmp_path)
 
 
-def test_csharp_example_is_the_documented_program(env):
+def test_csharp_examples_are_the_documented_programs(env):
     documented = [code for _, lang, code in snippets(env["source"]) if lang == "csharp"]
-    assert documented == [(env["source"] / "examples/csharp/CpuProbeExample.cs").read_text()]
+    assert documented == [(env["source"] / "examples/csharp/CpuProbeExample.cs").read_text(),
+                          (env["source"] / "bindings/csharp/example/DumpFacts.cs").read_text()]
 
 
 def test_decode_examples_are_the_documented_programs(env):
