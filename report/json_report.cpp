@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "report/json_details.h"
+#include "report/json_processors.h"
 #include "report/report.h"
 #include "report/utf8_text.h"
 
@@ -129,6 +130,7 @@ std::string json_report(const std::string &source, const CpuInfo &info, const Me
     j << "]";
     j << ", \"core_types\": " << core_types_json(info.core_types);
     j << ", \"caches\": " << caches_json(info.caches);
+    j << processors_json(info.processors);
     j << ", \"features\": [";
     for (size_t i = 0; i < info.features.size(); ++i) j << (i ? ", " : "") << json_string(info.features[i]);
     j << "]";
