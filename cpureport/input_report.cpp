@@ -6,6 +6,7 @@
 #include "cpuprobe_decode.hpp"
 #include "files/files.h"
 #include "output.h"
+#include "svg_files.h"
 
 namespace cpureport {
 namespace {
@@ -20,7 +21,9 @@ enum class Outcome { reported, refused, cannot_write };
 
 class Reporter {
 public:
-    Reporter(const Options &options, std::size_t inputs) : options_(options), inputs_(inputs) {}
+    Reporter(const Options &options, std::size_t inputs) : options_(options), inputs_(inputs) {
+        if (!options.svg.empty()) svg_.emplace(options.svg);
+    }
 
     Outcome report(const Input &input) {
         std::optional<cpuprobe::Dump> dump;
@@ -61,6 +64,7 @@ public:
         }
         for (const cpuprobe::Machine &machine : machines) {
             if (!write_output(render(input.path, machine, machines.size()))) return Outcome::cannot_write;
+            if (svg_ && !svg_->write(machine, source_of(input.path, machine))) return Outcome::cannot_write;
         }
         return Outcome::reported;
     }
@@ -83,7 +87,7 @@ private:
             const std::string label = name.empty() ? path : name;
             return machine.write_dump(CPUPROBE_DUMP_OWN, named ? label.c_str() : nullptr);
         }
-        const std::string source = name.empty() ? path : path + " (" + name + ")";
+        const std::string source = source_of(path, machine);
         if (options_.output == Output::json) return machine.json(source.c_str());
         const std::string separator = reported_any_ ? "\n" : "";
         reported_any_ = true;
@@ -91,7 +95,14 @@ private:
         return separator + machine.text_report(source.c_str());
     }
 
+    // "dump.txt", or "dump.txt (NAME)" for a machine a "# machine:" line names.
+    static std::string source_of(const std::string &path, const cpuprobe::Machine &machine) {
+        const std::string name = machine.name();
+        return name.empty() ? path : path + " (" + name + ")";
+    }
+
     const Options &options_;
+    std::optional<SvgFiles> svg_;
     std::size_t inputs_;
     bool reported_any_ = false;
 };

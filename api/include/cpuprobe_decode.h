@@ -436,6 +436,14 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_text(c
                                                                                const cpuprobe_clock *clock,
                                                                                char **text);
 
+/* cpureport --svg's picture: one self-contained SVG document (no scripts,
+ * no fonts or links from elsewhere) of the machine's packages, dies, cores,
+ * logical processors and the cache copies each shares, drawn from the
+ * decoded map alone, with what is unknown said beneath it. `source` as for
+ * cpuprobe_machine_json(); the string is released with cpuprobe_free(). */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_svg(const cpuprobe_machine *machine,
+                                                                              const char *source, char **svg);
+
 /* cpureport --leaves's text: every answer of the first logical processor
  * read, field by field. */
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_leaves_text(const cpuprobe_machine *machine,

@@ -344,6 +344,12 @@ public:
         detail::known(cpuprobe_machine_text(machine_, source, clock ? clock->get() : nullptr, &text));
         return detail::take(text);
     }
+    // cpureport --svg's picture of the machine (cpuprobe_machine_svg()).
+    std::string svg(const char *source = nullptr) const {
+        char *svg = nullptr;
+        detail::known(cpuprobe_machine_svg(machine_, source, &svg));
+        return detail::take(svg);
+    }
     std::string leaves_text(const char *source = nullptr) const {
         char *text = nullptr;
         detail::known(cpuprobe_machine_leaves_text(machine_, source, &text));
