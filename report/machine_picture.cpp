@@ -26,8 +26,15 @@ public:
     explicit Builder(const CpuInfo &info) : info_(info) {
         steps_.push_back({Step::By::package});
         if (several_dies()) steps_.push_back({Step::By::die});
-        for (std::size_t c = info.caches.size(); c-- > 0;) {
-            if (copies_known(c)) steps_.push_back({Step::By::cache, c});
+        // The last level first; within a level data, instruction, unified,
+        // the order their labels read in when they share a box.
+        for (std::size_t end = info.caches.size(); end > 0;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && info.caches[begin - 1].level == info.caches[end - 1].level) --begin;
+            for (std::size_t c = begin; c < end; ++c) {
+                if (copies_known(c)) steps_.push_back({Step::By::cache, c});
+            }
+            end = begin;
         }
         steps_.push_back({Step::By::core});
         steps_.push_back({Step::By::processor});
@@ -124,10 +131,12 @@ private:
             switch (step.by) {
                 case Step::By::package:
                     child.kind = Kind::package;
+                    child.name = "Package";
                     child.title = "Package " + std::to_string(*k);
                     break;
                 case Step::By::die:
                     child.kind = Kind::die;
+                    child.name = "Die";
                     child.title = "Die " + std::to_string(*k);
                     break;
                 case Step::By::cache:
@@ -138,6 +147,7 @@ private:
                 case Step::By::core:
                     into.kind = Kind::group;
                     into.core = true;
+                    into.name = "Core";
                     into.title = "Core " + std::to_string(*k);
                     into.core_type = core_type_of(part.front());
                     break;
@@ -183,9 +193,9 @@ void fold(PictureBox &box, unsigned depth) {
             PictureBox &run = kept.back();
             absorb(run, child);
             ++run.repeat;
-            // "Package x 2", "Core x 8", "x 4": the number of the first alone would mislead.
-            const std::string word = run.title.substr(0, run.title.find(' '));
-            run.title = (word.empty() ? "" : word + " ") + "x " + std::to_string(run.repeat);
+            // "Package x 2", "Core x 8": the number of the first alone would
+            // mislead. A box of caches alone says it beside its first label.
+            if (!run.name.empty()) run.title = run.name + " x " + std::to_string(run.repeat);
         } else {
             kept.push_back(std::move(child));
             run_shape = child_shape;

@@ -19,9 +19,10 @@ namespace cpuprobe::report {
 struct PictureBox {
     enum class Kind { machine, package, die, group, processor };
     Kind kind = Kind::machine;
-    // "Package 0", "Die 1", "Core 3", "#5": the part's own name; empty for a
-    // box that is only caches.
-    std::string title;
+    // "Package 0", "Die 1", "Core 3", "#5": the part's own name, and its kind
+    // alone ("Package"); both empty for a box that is only caches. Folded:
+    // "Package x 2".
+    std::string title, name;
     // The caches whose copies this box is, in order L3 to L1 ("L2 2 MiB"), and
     // every (cache index, copy) it stands for: with `repeat` above 1, the
     // copies of the repeats too.

@@ -93,6 +93,7 @@ std::vector<std::string> header_lines(const PictureBox &box) {
             lines.push_back(label);
         }
     }
+    if (box.repeat > 1 && box.name.empty() && !lines.empty()) lines.front() += "  x " + std::to_string(box.repeat);
     return lines;
 }
 
