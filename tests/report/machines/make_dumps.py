@@ -208,6 +208,30 @@ def strix_point():
     return m, places, amd_processor, 'Ryzen AI 9 HX 370 (Strix Point): 4 Zen 5 and 8 Zen 5c cores, 2 threads each'
 
 
+def epyc_2s_large():
+    """Two EPYC 7302 (Rome): 16 cores with 2 threads each, on 4 CCDs of 2
+    CCXs with 2 cores enabled, each CCX a 16 MiB L3: 64 logical processors,
+    more than the picture draws one by one. APIC ID = package << 7 | CCD << 4
+    | CCX << 3 | core << 1 | thread."""
+    l1d, l1i = (DATA, 1, 8, 64, 32 * KIB, 2), (INSTRUCTION, 1, 8, 64, 32 * KIB, 2)
+    kind = {'l2_code': 6, 'caches': [l1d, l1i, (UNIFIED, 2, 8, 64, 512 * KIB, 2), (UNIFIED, 3, 16, 64, 16 * MIB, 8)]}
+    m = {'max_leaf': 0x10, 'max_extended': 0x8000001E, 'signature': 0x00830F10, 'package_shift': 7,
+         'logical_per_package': 32, 'l3_total': 128 * MIB, 'brand': 'AMD EPYC 7302 16-Core Processor'}
+    places = []
+    for s in range(2):
+        for ccd in range(4):
+            for ccx in range(2):
+                for c in range(2):
+                    for t in range(2):
+                        places.append({'apic': (s << 7) | (ccd << 4) | (ccx << 3) | (c << 1) | t,
+                                       'core': ccd * 4 + ccx * 2 + c, 'node': s, 'kind': kind})
+    return m, places, amd_processor, 'Two EPYC 7302 (Rome): 2 packages of 8 CCXs with 2 cores each, 2 threads per core'
+
+
+# Too large to compile into the tests (tests/decode/support/embed_dumps.py):
+# the picture's tests write these where they run.
+LARGE = {'epyc_7302_2s': epyc_2s_large}
+
 MACHINES = {
     'xeon_e5_2620v4_2s': xeon_2s,
     'epyc_7262_2s': epyc_2s,
