@@ -15,8 +15,9 @@ namespace {
 using Kind = PictureBox::Kind;
 
 // Sizes in pixels. Widths of text are estimated (no font is measured): an
-// average sans-serif character at 11 px is about 6 px wide, so 6.6 leaves room.
-constexpr double kCharWidth = 6.6;
+// average sans-serif character at 11 px is about 6 px wide (DejaVu Sans;
+// Verdana wider), so 6.3 leaves a little room.
+constexpr double kCharWidth = 6.3;
 constexpr double kSmallCharWidth = 5.6;  // at 9.5 px
 constexpr double kLine = 14;             // a label line
 constexpr double kPad = 5;
@@ -128,8 +129,10 @@ Placed place(const PictureBox &box, double room) {
     const double header = static_cast<double>(p.lines.size()) * kLine + (p.lines.empty() ? 0 : 3);
     p.width = std::max(widest, label_width) + 2 * kPad;
     p.height = header + y + row_height + 2 * kPad;
+    // Parts narrower than the labels above them sit in the middle.
+    const double indent = label_width > widest ? (label_width - widest) / 2 : 0;
     for (auto &[cx, cy] : p.at) {
-        cx += kPad;
+        cx += kPad + indent;
         cy += kPad + header;
     }
     return p;
