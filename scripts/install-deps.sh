@@ -11,6 +11,7 @@ packages=(
     wine wine64                               # runs the 64-bit build
     googletest                                # sources, cross-built for Windows
     python3 python3-pytest python3-pefile python3-unicorn   # the binary-contract tests
+    chromium python3-pil                      # the picture (cpureport --svg) rendered by a real browser
     pkgconf                                   # checks the installed .pc file
     llvm lld lld-16 clang-tools-14 libwine-dev  # MSVC style: llvm-dlltool, lld-link, clang-cl, Windows headers
     mono-mcs nuget                            # the C# example and the NuGet package
