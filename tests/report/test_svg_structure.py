@@ -7,10 +7,11 @@ for, no two boxes of one cache level overlap, what is unknown is said, and
 nothing in the file reaches outside it."""
 import os
 import re
+import subprocess
 
 import pytest
 
-from pictures import DUMPS, MACHINES, draw, make_dumps, read_svg, run, texts
+from pictures import CPUREPORT, DUMPS, MACHINES, SOURCE_DIR, draw, make_dumps, read_svg, run, texts
 
 NAMES = sorted(MACHINES)
 
@@ -139,3 +140,14 @@ def test_an_unwritable_file_fails_the_run(tmp_path):
     done = run('--input', os.path.join(DUMPS, 'amd_epyc_7742.txt'), '--svg', str(tmp_path / 'no' / 'm.svg'))
     assert done.returncode == 4
     assert 'm.svg: cannot write' in done.stderr
+
+
+def test_the_readmes_picture_is_what_cpureport_draws(tmp_path):
+    """README.md shows docs/machine.svg: it must be the picture cpureport
+    draws of that dump today, made as README.md says."""
+    svg = tmp_path / 'machine.svg'
+    done = subprocess.run([CPUREPORT, '--input', 'tests/decode/dumps/core_ultra_7_155h.txt', '--svg', str(svg)],
+                          capture_output=True, text=True, cwd=SOURCE_DIR, timeout=120)
+    assert done.returncode == 0, done.stderr
+    with open(os.path.join(SOURCE_DIR, 'docs', 'machine.svg'), 'rb') as f:
+        assert svg.read_bytes() == f.read(), 'run the command in README.md again'
