@@ -3,13 +3,13 @@ options as on Windows, the clock measured against CLOCK_MONOTONIC_RAW beside
 the kernel's figure, the saved dump read back to the same report, and what
 a dump of a machine with offline processors and dies says."""
 
-import copy
 import json
 import os
 import re
 import subprocess
 
 import pytest
+from live_records import without_apic_ids
 
 from conftest import strict_json
 
@@ -110,15 +110,7 @@ def test_raw_of_every_processor_carries_the_kernels_placement_and_reads_back_ali
     saved = strict_json(cpureport.run("--input", dump, "--json").stdout)
     clock = {key for key in report_json if key.startswith("tsc_") and not key.startswith("tsc_nominal")}
     assert set(saved) == set(report_json)
-    # Each processor's APIC ID as it answered in each run: under some
-    # hypervisors (this build machine's) they change from one read to the
-    # next, so the two runs' IDs are compared for being there, the rest of
-    # the map for being equal.
-    def without_apic_ids(record):
-        record = copy.deepcopy(record)  # the live record is shared with other tests
-        for p in record["processors"]:
-            assert (p.pop("apic_id") is not None) == p["read"]
-        return record
+    # Two reads: the processors' APIC IDs may differ (live_records.py).
     assert {k: v for k, v in without_apic_ids(saved).items() if k != "source" and k not in clock} == \
         {k: v for k, v in without_apic_ids(report_json).items() if k != "source" and k not in clock}
 
