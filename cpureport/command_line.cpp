@@ -6,8 +6,9 @@ namespace cpureport {
 
 const char *const kUsage =
     "usage: cpureport [--json | --raw[=FORMAT] [--all-processors] | --leaves]\n"
-    "                 [--no-clock]\n"
+    "                 [--no-clock] [--svg FILE]\n"
     "       cpureport --input FILE... [--json | --raw[=FORMAT] | --leaves] [--strict]\n"
+    "                 [--svg FILE]\n"
     "       cpureport --help | --version\n"
     "\n"
 #ifdef _WIN32
@@ -33,6 +34,9 @@ const char *const kUsage =
     "                    headed [cpu N: group G, package P, die D, core C]\n"
 #endif
     "  --no-clock        skip the one-second TSC rate measurement\n"
+    "  --svg FILE        also draw each machine as an SVG picture: the first\n"
+    "                    into FILE, the Nth into FILE with -N before its\n"
+    "                    extension (m.svg, m-2.svg, ...)\n"
     "  --input FILE...   decode saved dumps: cpureport --raw output, the\n"
     "                    register-dump text of common CPU-info tools,\n"
     "                    libcpuid's or cpuid -r's raw format, hwloc-gather-cpuid\n"
@@ -76,7 +80,17 @@ void split_value(const std::string &arg, std::string &option, std::optional<std:
 bool parse_command_line(const std::vector<std::string> &args, Options &options, std::string &error) {
     options = {};
     bool json = false, raw = false, leaves = false, no_clock = false, input = false, only_files = false;
+    bool svg_next = false, svg = false;  // --svg given; its file is the next argument
     for (const std::string &arg : args) {
+        if (svg_next) {
+            svg_next = false;
+            if (arg.empty() || (arg[0] == '-' && arg != "-")) {
+                error = "--svg needs a file name";
+                return false;
+            }
+            options.svg = arg;
+            continue;
+        }
         if (only_files || (input && (arg.empty() || arg[0] != '-' || arg == "-"))) {
             options.inputs.push_back(arg);
             continue;
@@ -84,7 +98,7 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         std::string option;
         std::optional<std::string> value;
         split_value(arg, option, value);
-        if (value && option != "--input" && option != "--raw") {
+        if (value && option != "--input" && option != "--raw" && option != "--svg") {
             const bool known = option == "--help" || option == "--version" || option == "--json" ||
                                option == "--leaves" || option == "--no-clock" || option == "--all-processors" ||
                                option == "--strict";
@@ -109,6 +123,21 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
             }
         } else if (option == "--leaves") {
             leaves = true;
+        } else if (option == "--svg") {
+            if (svg) {
+                error = "--svg is given twice";
+                return false;
+            }
+            svg = true;
+            if (value && value->empty()) {
+                error = "--svg= needs a file name";
+                return false;
+            }
+            if (value) {
+                options.svg = *value;
+            } else {
+                svg_next = true;
+            }
         } else if (option == "--no-clock") {
             no_clock = true;
         } else if (option == "--all-processors") {
@@ -130,7 +159,13 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
             return false;
         }
     }
-    if (only_files && !input) {
+    if (svg_next) {
+        error = "--svg needs a file name";
+    } else if (svg && options.svg == "-") {
+        error = "--svg writes a file; standard output carries the report";
+    } else if (svg && (raw || leaves)) {
+        error = std::string("--svg and ") + (raw ? "--raw" : "--leaves") + " cannot be combined";
+    } else if (only_files && !input) {
         error = "file names after -- need --input";
     } else if (json && raw) {
         error = "--json and --raw cannot be combined";
@@ -144,7 +179,7 @@ bool parse_command_line(const std::vector<std::string> &args, Options &options, 
         error = "--strict applies to the files of --input";
     } else if (options.all_processors && !raw) {
         error = "--all-processors goes with --raw (the report always reads every logical processor)";
-    } else if (options.version && (json || raw || leaves || no_clock || input || options.strict)) {
+    } else if (options.version && (json || raw || leaves || no_clock || input || options.strict || svg)) {
         error = "--version takes no other options";
     } else if (options.raw_format == RawFormat::cpuid && options.inputs.size() > 1) {
         error = "--raw=cpuid writes one machine, as cpuid -f reads it: give one input";

@@ -21,14 +21,15 @@ struct Options {
     bool clock = true;                // measure the TSC rate (not with --no-clock, --raw, --leaves or --input)
     bool all_processors = false;      // --raw: a section for every logical processor
     bool strict = false;              // --input: a file with anything to warn about is refused
+    std::string svg;                  // --svg FILE: each machine's picture (svg_files.h); empty without
     std::vector<std::string> inputs;  // --input: saved dumps instead of the live processor (UTF-8 paths; "-" is stdin)
 };
 
 // Reads the whole command line before deciding anything, so the order of the
 // arguments never changes the outcome: any fault (an unknown option, a
 // clash, a missing file name) is reported even next to --help. "--input=FILE"
-// is "--input FILE" and "--raw=FORMAT" chooses --raw's format; no other
-// option takes a value. Returns false with `error` set to one line.
+// is "--input FILE", "--svg=FILE" is "--svg FILE", and "--raw=FORMAT"
+// chooses --raw's format; no other option takes a value. Returns false with `error` set to one line.
 bool parse_command_line(const std::vector<std::string> &args, Options &options, std::string &error);
 
 extern const char *const kUsage;

@@ -6,6 +6,7 @@
 #include "cpuprobe_decode.hpp"
 #include "files/files.h"
 #include "output.h"
+#include "svg_files.h"
 
 namespace cpureport {
 namespace {
@@ -20,7 +21,9 @@ enum class Outcome { reported, refused, cannot_write };
 
 class Reporter {
 public:
-    Reporter(const Options &options, std::size_t inputs) : options_(options), inputs_(inputs) {}
+    Reporter(const Options &options, std::size_t inputs) : options_(options), inputs_(inputs) {
+        if (!options.svg.empty()) svg_.emplace(options.svg);
+    }
 
     Outcome report(const Input &input) {
         std::optional<cpuprobe::Dump> dump;
@@ -61,6 +64,7 @@ public:
         }
         for (const cpuprobe::Machine &machine : machines) {
             if (!write_output(render(input.path, machine, machines.size()))) return Outcome::cannot_write;
+            if (svg_ && !svg_->write(machine, input.path)) return Outcome::cannot_write;
         }
         return Outcome::reported;
     }
@@ -92,6 +96,7 @@ private:
     }
 
     const Options &options_;
+    std::optional<SvgFiles> svg_;
     std::size_t inputs_;
     bool reported_any_ = false;
 };

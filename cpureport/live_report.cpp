@@ -12,6 +12,7 @@
 
 #include "cpuprobe_decode.hpp"
 #include "output.h"
+#include "svg_files.h"
 
 namespace cpureport {
 namespace {
@@ -92,7 +93,8 @@ int report_live(const Options &options) {
         const cpuprobe::Clock *measured = clock ? &*clock : nullptr;
         const std::string report =
             options.output == Output::json ? live.json("live", measured) : live.text_report("live", measured);
-        return write_output(report) ? 0 : kExitCannotWrite;
+        if (!write_output(report)) return kExitCannotWrite;
+        return options.svg.empty() || SvgFiles(options.svg).write(live, "live") ? 0 : kExitCannotWrite;
     } catch (const cpuprobe::Error &e) {
         complain(e.what());
         return kExitLibraryUnusable;

@@ -127,10 +127,13 @@ void name_core_types_served(const std::vector<std::vector<std::size_t>> &served,
 // Hybrid parts: the caches of each core type, and the package's caches with
 // one entry for a cache several core types share (the same copies). Counts
 // per type where every processor's kind and place are known, in the first
-// package. Returns the first logical processor of each core type.
+// package. Returns the first logical processor of each core type; `uses`
+// and `type_of` get each processor's caches and core type.
 std::vector<std::size_t> describe_core_types(const std::vector<Listed> &listed, const std::vector<std::size_t> &members,
                                              const std::vector<ProcessorReport> &reports, const Layout &layout,
-                                             bool every_kind_known, const CacheSharingCounter &counter, CpuInfo &info) {
+                                             bool every_kind_known, const CacheSharingCounter &counter, CpuInfo &info,
+                                             std::vector<std::vector<CacheUse>> &uses,
+                                             std::vector<std::optional<std::string>> &type_of) {
     std::vector<ProcessorReport> member_reports;
     for (std::size_t i : members) member_reports.push_back(reports[i]);
     const bool counted = every_kind_known && layout.placement;
@@ -140,7 +143,10 @@ std::vector<std::size_t> describe_core_types(const std::vector<Listed> &listed, 
     if (counted) warn_of_mixed_cores(listed, members, kinds, *layout.placement, info);
     for (const CoreTypeGroup &g : kinds) {
         std::vector<std::size_t> group;
-        for (std::size_t k : g.members) group.push_back(members[k]);
+        for (std::size_t k : g.members) {
+            group.push_back(members[k]);
+            type_of[members[k]] = g.name;
+        }
         CoreType type;
         type.type = g.name;
         type.caches = counter.caches({group});
@@ -161,9 +167,37 @@ std::vector<std::size_t> describe_core_types(const std::vector<Listed> &listed, 
         firsts.push_back(group.front());
     }
     std::vector<std::vector<std::size_t>> served;
-    info.caches = counter.caches(groups, &served);
+    info.caches = counter.caches(groups, &served, &uses);
     name_core_types_served(served, info);
     return firsts;
+}
+
+// The per-processor map: each listed processor's place, as the layout has
+// it, and the caches it uses. A processor out of reach gives no APIC ID; its
+// caches are its speaker's, copies told by its own place.
+void map_processors(const std::vector<Listed> &listed, const std::vector<ProcessorReport> &reports,
+                    const Layout &layout, const std::vector<std::vector<CacheUse>> &uses,
+                    const std::vector<std::optional<std::string>> &type_of, CpuInfo &info) {
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        ProcessorPlace place;
+        place.number = listed[i].number;
+        place.read = listed[i].cpu != nullptr;
+        if (place.read) place.apic_id = reports[i].topology.apic_id;
+        if (layout.placement) {
+            place.package = (*layout.placement)[i].package;
+            place.core = (*layout.placement)[i].core;
+        }
+        // The die: the operating system's where it places every processor,
+        // else the AMD node a processor names (before Zen).
+        if (listed[i].placement && listed[i].placement->die && layout.counts.basis == TopologyBasis::os) {
+            place.die = listed[i].placement->die;
+        } else if (place.read && layout.placement && reports[i].topology.nodes_per_package.value_or(1) > 1) {
+            place.die = reports[i].topology.node_id;
+        }
+        place.core_type = type_of[i];
+        if (i < uses.size()) place.caches = uses[i];
+        info.processors.push_back(place);
+    }
 }
 
 CpuInfo decode_machine(const std::vector<Listed> &listed) {
@@ -210,14 +244,18 @@ CpuInfo decode_machine(const std::vector<Listed> &listed) {
     const std::optional<Placements> sharing = every_kind_known ? layout.placement : std::nullopt;
     const CacheSharingCounter counter(reports, sharing, layout.apic_ids_usable);
     std::vector<const Identity *> type_firsts;  // the first read processor of each core type
+    std::vector<std::vector<CacheUse>> uses;
+    std::vector<std::optional<std::string>> type_of(listed.size());
     if (first.hybrid) {
-        for (std::size_t i : describe_core_types(listed, members, reports, layout, every_kind_known, counter, info)) {
+        for (std::size_t i :
+             describe_core_types(listed, members, reports, layout, every_kind_known, counter, info, uses, type_of)) {
             type_firsts.push_back(&reports[*speaker[i]].identity);
         }
     } else {
-        info.caches = counter.caches({members});
+        info.caches = counter.caches({members}, nullptr, &uses);
     }
     assign_names(first, type_firsts, info);
+    map_processors(listed, reports, layout, uses, type_of, info);
     return info;
 }
 

@@ -18,6 +18,11 @@ namespace cpuprobe::files {
 // it is a device").
 bool read_file(const std::string &path, std::string &text, std::string &error);
 
+// Writes `text` as the whole of the file `path`, made or replaced (cpureport
+// --svg's pictures). False with `error` set to one line without the path
+// ("cannot write: No space left on device").
+bool write_file(const std::string &path, const std::string &text, std::string &error);
+
 // Standard input to its end, bounded as a file is; its bytes as they are.
 bool read_standard_input(std::string &text, std::string &error);
 

@@ -78,6 +78,23 @@ bool read_file(const std::string &path, std::string &text, std::string &error) {
     return ok;
 }
 
+bool write_file(const std::string &path, const std::string &text, std::string &error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
+    for (std::size_t at = 0; ok && at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += static_cast<std::size_t>(n);
+    }
+    if (!ok) error = std::string("cannot write: ") + std::strerror(errno);
+    if (fd >= 0 && ::close(fd) != 0 && ok) {  // a full disk can show only at close (NFS)
+        error = std::string("cannot write: ") + std::strerror(errno);
+        ok = false;
+    }
+    return ok;
+}
+
 bool read_standard_input(std::string &text, std::string &error) {
     return read_all(STDIN_FILENO, std::nullopt, text, error);
 }

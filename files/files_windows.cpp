@@ -129,6 +129,21 @@ bool read_file(const std::string &path, std::string &text, std::string &error) {
 }
 
 // The bytes as they are, read from the handle: no CRLF translation, no end at Ctrl-Z.
+bool write_file(const std::string &path, const std::string &text, std::string &error) {
+    const HANDLE file =
+        CreateFileW(to_utf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = file != INVALID_HANDLE_VALUE;
+    for (std::size_t at = 0; ok && at < text.size();) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile(file, text.data() + at, chunk, &written, nullptr) && written > 0;
+        at += written;
+    }
+    if (!ok) error = "cannot write: " + cpuprobe::win32::system_message(GetLastError(), path);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return ok;
+}
+
 bool read_standard_input(std::string &text, std::string &error) {
     return read_handle(GetStdHandle(STD_INPUT_HANDLE), std::nullopt, text, error, "standard input");
 }

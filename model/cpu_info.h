@@ -15,6 +15,7 @@
 
 #include "model/cache.h"
 #include "model/cpu_details.h"
+#include "model/processor_map.h"
 #include "model/topology_basis.h"
 
 namespace cpuprobe {
@@ -79,6 +80,9 @@ struct CpuInfo {
     // cache that serves several core types (the L3) is listed once, and caches
     // alike in size but serving different core types are listed separately.
     std::vector<Cache> caches;
+    // Every logical processor the source lists, in its order: where it sits
+    // and the copies of `caches` it uses (model/processor_map.h).
+    std::vector<ProcessorPlace> processors;
     std::vector<std::string> features;  // sorted, spelled as Linux's /proc/cpuinfo flags
     bool invariant_tsc = false;
 

@@ -3,6 +3,7 @@
 
 #include "report/json_details.h"
 #include "report/json_values.h"
+#include "report/json_processors.h"
 #include "report/report.h"
 #include "report/utf8_text.h"
 
@@ -150,6 +151,7 @@ std::string json_report(const Origin &origin, const CpuInfo &info, const Measure
     j << "]";
     j << ", \"core_types\": " << core_types_json(info.core_types);
     j << ", \"caches\": " << caches_json(info.caches);
+    j << processors_json(info.processors);
     j << ", \"features\": " << strings_json(info.features);
     j << ", \"invariant_tsc\": " << (info.invariant_tsc ? "true" : "false");
     j << details_json(info.details);

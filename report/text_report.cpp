@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "decode/clock/rate_agreement.h"
+#include "report/phrases.h"
 #include "report/report.h"
 #include "report/utf8_text.h"
 
@@ -27,11 +28,6 @@ std::string hex(uint32_t value, int digits) {
     return text;
 }
 
-std::string size_text(uint64_t bytes) {
-    if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MiB";
-    return std::to_string(bytes / 1024) + " KiB";
-}
-
 std::string count_text(const std::optional<unsigned> &n) { return n ? std::to_string(*n) : "unknown"; }
 
 // "Zen 4 (Raphael)", "unknown (Turin)", "unknown": the codename, where there
@@ -42,40 +38,12 @@ std::vector<std::string> name_phrases(const CpuInfo &info) {
     return phrases;
 }
 
-// How a count was found, as a phrase after it.
-const char *basis_phrase(TopologyBasis basis) {
-    switch (basis) {
-        case TopologyBasis::os: return "as the operating system places them";
-        case TopologyBasis::apic_ids: return "by the APIC IDs in the dump";
-        case TopologyBasis::declared: return "as the processor declares";
-        case TopologyBasis::maximum: break;
-    }
-    return "the most the processor's ID fields allow";
-}
-
 // "4 per package, as the processor declares", or "unknown".
 std::string counted(const std::optional<unsigned> &n, const char *unit, const std::optional<TopologyBasis> &basis) {
     if (!n) return "unknown";
     std::string text = std::to_string(*n) + unit;
     if (basis) text += std::string(", ") + basis_phrase(*basis);
     return text;
-}
-
-// Sorted numbers with runs of three or more written as ranges: "0, 1, 3-7".
-std::vector<std::string> number_ranges(std::vector<unsigned> numbers) {
-    std::sort(numbers.begin(), numbers.end());
-    std::vector<std::string> items;
-    for (size_t i = 0; i < numbers.size();) {
-        size_t end = i;
-        while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
-        if (end - i >= 2) {
-            items.push_back(std::to_string(numbers[i]) + "-" + std::to_string(numbers[end]));
-        } else {
-            for (size_t k = i; k <= end; ++k) items.push_back(std::to_string(numbers[k]));
-        }
-        i = end + 1;
-    }
-    return items;
 }
 
 // A sentence's words, for wrapping.
@@ -88,8 +56,7 @@ std::vector<std::string> words(const std::string &text) {
 
 // A cache's facts, each a phrase: the line wraps between phrases.
 std::vector<std::string> cache_phrases(const Cache &c) {
-    const char *kind = c.type == CacheType::data ? "d" : c.type == CacheType::instruction ? "i" : "";
-    std::vector<std::string> phrases{"L" + std::to_string(c.level) + kind + " " + size_text(c.size_bytes)};
+    std::vector<std::string> phrases{cache_name(c)};
     if (c.ways) phrases.push_back(*c.ways ? std::to_string(*c.ways) + "-way" : std::string("fully associative"));
     if (c.line_bytes) phrases.push_back(std::to_string(*c.line_bytes) + " B lines");
     if (c.shared_by) phrases.push_back("shared by " + std::to_string(*c.shared_by));

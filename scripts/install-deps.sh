@@ -13,6 +13,7 @@ packages=(
     python3 python3-pytest python3-pefile python3-unicorn   # the binary-contract tests
     python3-venv python3-setuptools python3-wheel python3-pip  # the Python package, installed offline by pip
     python3-dask python3-distributed python3-pandas  # the fleet example: dumps decoded on a Dask cluster
+    chromium python3-pil                      # the picture (cpureport --svg) rendered by a real browser
     pkgconf                                   # checks the installed .pc file
     llvm lld lld-16 clang-tools-14 libwine-dev  # MSVC style: llvm-dlltool, lld-link, clang-cl, Windows headers
     mono-mcs nuget                            # the C# example and the NuGet package

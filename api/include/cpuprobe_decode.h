@@ -305,6 +305,38 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_cache(
                                                                                 size_t core_type, size_t index,
                                                                                 cpuprobe_cache *cache);
 
+/* ---- Where each logical processor sits ----------------------------------- */
+
+/* One logical processor the source lists, in its order: where it sits and
+ * how many caches it uses. -1 (or NULL) where the source cannot tell; see
+ * the JSON's "processors" (docs/cpureport.md). */
+typedef struct cpuprobe_place {
+    uint32_t number;       /* the source's number: the operating system's live, a dump's header number or order */
+    int read;              /* 0: listed by the operating system but out of reach */
+    int64_t apic_id;       /* the widest the processor gives (x2APIC, AMD's extended, leaf 1's) */
+    int32_t package, core; /* from 0 in order of first appearance; core across the whole machine */
+    int32_t die;           /* within the package: Linux's die_id live, AMD's node before Zen */
+    const char *core_type; /* hybrid parts: the core type's name; NULL otherwise; belongs to the machine */
+    size_t cache_count;    /* caches it uses: cpuprobe_place_cache() */
+} cpuprobe_place;
+
+/* One cache a processor uses: `cache` indexes the package's caches
+ * (cpuprobe_machine_cache() with CPUPROBE_PACKAGE); processors with the same
+ * cache and copy share one copy; copy is -1 where the copies cannot be told
+ * apart. */
+typedef struct cpuprobe_cache_use {
+    size_t cache;
+    int32_t copy;
+} cpuprobe_cache_use;
+
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_place_count(const cpuprobe_machine *machine,
+                                                                                      size_t *count);
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_place(const cpuprobe_machine *machine,
+                                                                                size_t index, cpuprobe_place *place);
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_place_cache(const cpuprobe_machine *machine,
+                                                                              size_t place, size_t index,
+                                                                              cpuprobe_cache_use *use);
+
 /* ---- Features ----------------------------------------------------------- */
 
 /* Whether the processor sets a feature flag, by constant (cpuprobe_features.h)
@@ -438,6 +470,14 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_text(c
                                                                                const char *source,
                                                                                const cpuprobe_clock *clock,
                                                                                char **text);
+
+/* cpureport --svg's picture: one self-contained SVG document (no scripts,
+ * no fonts or links from elsewhere) of the machine's packages, dies, cores,
+ * logical processors and the cache copies each shares, drawn from the
+ * decoded map alone, with what is unknown said beneath it. `source` as for
+ * cpuprobe_machine_json(); the string is released with cpuprobe_free(). */
+CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_svg(const cpuprobe_machine *machine,
+                                                                              const char *source, char **svg);
 
 /* cpureport --leaves's text: every answer of the first logical processor
  * read, field by field; `source` as cpuprobe_machine_json() takes it. */

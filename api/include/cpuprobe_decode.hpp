@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cpuprobe_decode.h"
@@ -89,6 +90,17 @@ struct CoreType {
     std::optional<std::string> uarch;
     std::optional<unsigned> cores, logical_processors;  // in one package
     std::vector<Cache> caches;
+};
+
+// One logical processor: where it sits, and (cache index, copy) for each
+// cache it uses, the index into caches(); empty where the source cannot tell.
+struct Place {
+    std::uint32_t number = 0;
+    bool read = true;
+    std::optional<std::uint32_t> apic_id;
+    std::optional<unsigned> package, die, core;
+    std::optional<std::string> core_type;
+    std::vector<std::pair<std::size_t, std::optional<unsigned>>> caches;
 };
 
 struct LeafField {
@@ -320,6 +332,30 @@ public:
         return out;
     }
 
+    // Every logical processor the source lists, in its order (cpuprobe_machine_place()).
+    std::vector<Place> places() const {
+        std::size_t n = 0;
+        detail::known(cpuprobe_machine_place_count(machine_, &n));
+        std::vector<Place> out(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            cpuprobe_place p;
+            detail::known(cpuprobe_machine_place(machine_, i, &p));
+            out[i].number = p.number;
+            out[i].read = p.read != 0;
+            if (p.apic_id >= 0) out[i].apic_id = static_cast<std::uint32_t>(p.apic_id);
+            out[i].package = detail::count(p.package);
+            out[i].die = detail::count(p.die);
+            out[i].core = detail::count(p.core);
+            if (p.core_type) out[i].core_type = p.core_type;
+            for (std::size_t k = 0; k < p.cache_count; ++k) {
+                cpuprobe_cache_use use;
+                detail::known(cpuprobe_place_cache(machine_, i, k, &use));
+                out[i].caches.push_back({use.cache, detail::count(use.copy)});
+            }
+        }
+        return out;
+    }
+
     // Every field of every leaf of the first logical processor read.
     std::vector<LeafField> leaf_fields() const {
         std::size_t n = 0;
@@ -343,6 +379,12 @@ public:
         char *text = nullptr;
         detail::known(cpuprobe_machine_text(machine_, source, clock ? clock->get() : nullptr, &text));
         return detail::take(text);
+    }
+    // cpureport --svg's picture of the machine (cpuprobe_machine_svg()).
+    std::string svg(const char *source = nullptr) const {
+        char *svg = nullptr;
+        detail::known(cpuprobe_machine_svg(machine_, source, &svg));
+        return detail::take(svg);
     }
     std::string leaves_text(const char *source = nullptr) const {
         char *text = nullptr;

@@ -40,6 +40,12 @@ const std::vector<cpuprobe::Cache> *caches_of(const cpuprobe_machine *machine, s
 
 int32_t or_minus_one(const std::optional<unsigned> &value) { return value ? static_cast<int32_t>(*value) : -1; }
 
+// The processor at `index` of the per-processor map, or null when there is none.
+const cpuprobe::ProcessorPlace *place_at(const cpuprobe_machine *machine, size_t index) {
+    if (!machine || index >= machine->info.processors.size()) return nullptr;
+    return &machine->info.processors[index];
+}
+
 }  // namespace
 
 extern "C" {
@@ -235,6 +241,36 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_problem(const cpuprobe_mac
     }
     if (index - read.size() >= decoded.size()) return CPUPROBE_E_ARGUMENT;
     *problem = {"", 0, decoded[index - read.size()].c_str(), 1};
+    return CPUPROBE_OK;
+}
+
+cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_place_count(const cpuprobe_machine *machine, size_t *count) {
+    if (!machine || !count) return CPUPROBE_E_ARGUMENT;
+    *count = machine->info.processors.size();
+    return CPUPROBE_OK;
+}
+
+cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_place(const cpuprobe_machine *machine, size_t index,
+                                                            cpuprobe_place *place) {
+    const cpuprobe::ProcessorPlace *p = place_at(machine, index);
+    if (!p || !place) return CPUPROBE_E_ARGUMENT;
+    place->number = p->number;
+    place->read = p->read ? 1 : 0;
+    place->apic_id = p->apic_id ? static_cast<int64_t>(*p->apic_id) : -1;
+    place->package = or_minus_one(p->package);
+    place->core = or_minus_one(p->core);
+    place->die = or_minus_one(p->die);
+    place->core_type = p->core_type ? p->core_type->c_str() : nullptr;
+    place->cache_count = p->caches.size();
+    return CPUPROBE_OK;
+}
+
+cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_place_cache(const cpuprobe_machine *machine, size_t place, size_t index,
+                                                          cpuprobe_cache_use *use) {
+    const cpuprobe::ProcessorPlace *p = place_at(machine, place);
+    if (!p || !use || index >= p->caches.size()) return CPUPROBE_E_ARGUMENT;
+    use->cache = p->caches[index].cache;
+    use->copy = or_minus_one(p->caches[index].copy);
     return CPUPROBE_OK;
 }
 

@@ -1,4 +1,4 @@
-// Whole reports of a machine: the JSON record and the text report, made by
+// Whole reports of a machine: the JSON record, the text report and the picture, made by
 // the same report library cpureport prints with, and the machine's answers
 // as a dump.
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "dumps/cpuid_tool_writer.h"
 #include "dumps/writer.h"
 #include "report/report.h"
+#include "report/svg_report.h"
 
 namespace {
 
@@ -69,6 +70,15 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_text(const cpuprobe_machin
         return hand_out(cpuprobe::report::text_report(cpuprobe::api::source_label(*machine, source), machine->info,
                                                       measurement_of(clock)),
                         text);
+    });
+}
+
+cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_svg(const cpuprobe_machine *machine, const char *source,
+                                                          char **svg) {
+    return guarded(nullptr, [&] {
+        if (!machine || !svg) return CPUPROBE_E_ARGUMENT;
+        return hand_out(cpuprobe::report::svg_report(cpuprobe::api::source_label(*machine, source), machine->info),
+                        svg);
     });
 }
 

@@ -28,6 +28,7 @@ struct CacheSharingCounter::Kind {
     std::set<Copy> copies;
     std::optional<Estimate> estimate;
     std::set<std::size_t> groups;  // the groups (of caches()) that see it
+    std::set<std::size_t> users;   // the processors that see it
 };
 
 bool CacheSharingCounter::Copy::operator<(const Copy &o) const {
@@ -149,6 +150,7 @@ std::vector<CacheSharingCounter::Kind> CacheSharingCounter::kinds(const std::vec
                 kind->shape = r.cache;
             }
             kind->total_of_package |= r.total_of_package;
+            kind->users.insert(i);
             if (auto copy = copy_of(i, r)) {
                 kind->copies.insert(*copy);
                 continue;
@@ -193,7 +195,8 @@ Cache CacheSharingCounter::counted(const Kind &kind) const {
 }
 
 std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std::size_t>> &groups,
-                                               std::vector<std::vector<std::size_t>> *served) const {
+                                               std::vector<std::vector<std::size_t>> *served,
+                                               std::vector<std::vector<CacheUse>> *uses) const {
     // Kinds of one shape that several groups see through some of the same
     // copies are one cache: the L3 every core type shares, or the L1 of a
     // core whose threads report different core types. Each copy counts once.
@@ -213,6 +216,7 @@ std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std
                 continue;
             }
             into->copies.insert(kind.copies.begin(), kind.copies.end());
+            into->users.insert(kind.users.begin(), kind.users.end());
             into->total_of_package |= kind.total_of_package;
             into->groups.insert(kind.groups.begin(), kind.groups.end());
             // The union may now meet a kind listed after it.
@@ -222,21 +226,54 @@ std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std
                     continue;
                 }
                 into->copies.insert(later->copies.begin(), later->copies.end());
+                into->users.insert(later->users.begin(), later->users.end());
                 into->total_of_package |= later->total_of_package;
                 into->groups.insert(later->groups.begin(), later->groups.end());
                 later = listed.erase(later);
             }
         }
     }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Kind &a, const Kind &b) { return level_then_type(a.shape, b.shape); });
+    std::vector<Cache> counted_kinds;
+    for (const Kind &kind : listed) counted_kinds.push_back(counted(kind));
+    std::vector<std::size_t> order(listed.size());  // the listed kinds in the order reported
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return level_then_type(counted_kinds[a], counted_kinds[b]); });
     std::vector<Cache> out;
     if (served) served->clear();
-    for (const Kind &kind : listed) {
-        out.push_back(counted(kind));
-        if (served) served->emplace_back(kind.groups.begin(), kind.groups.end());
+    for (std::size_t k : order) {
+        out.push_back(counted_kinds[k]);
+        if (served) served->emplace_back(listed[k].groups.begin(), listed[k].groups.end());
     }
+    if (uses) map_uses(listed, order, *uses);
     return out;
+}
+
+// Which reported cache each processor uses and which copy: the kind that
+// lists it among its users and has its shape; copies numbered per kind in
+// the order of the first processor on each.
+void CacheSharingCounter::map_uses(const std::vector<Kind> &listed, const std::vector<std::size_t> &order,
+                                   std::vector<std::vector<CacheUse>> &uses) const {
+    uses.assign(processors_.size(), {});
+    std::vector<std::map<Copy, unsigned>> numbers(listed.size());
+    for (std::size_t i = 0; i < processors_.size(); ++i) {
+        for (const CacheReport &r : processors_[i].caches) {
+            for (std::size_t at = 0; at < order.size(); ++at) {
+                const Kind &kind = listed[order[at]];
+                if (!same_shape(kind.shape, r.cache) || kind.users.count(i) == 0) continue;
+                CacheUse use;
+                use.cache = at;
+                if (const auto copy = copy_of(i, r); copy && kind.every_copy_known) {
+                    auto &seen = numbers[at];
+                    use.copy = seen.emplace(*copy, static_cast<unsigned>(seen.size())).first->second;
+                }
+                uses[i].push_back(use);
+                break;
+            }
+        }
+        std::stable_sort(uses[i].begin(), uses[i].end(),
+                         [](const CacheUse &a, const CacheUse &b) { return a.cache < b.cache; });
+    }
 }
 
 }  // namespace cpuprobe::decode

@@ -13,6 +13,7 @@
 #include "decode/caches/cache_report.h"
 #include "decode/machine/processor_report.h"
 #include "decode/topology/machine_topology.h"
+#include "model/processor_map.h"
 
 namespace cpuprobe::decode {
 
@@ -29,9 +30,12 @@ public:
     // copies in the first package. A kind that several groups see through
     // some of the same copies (the L3 of a hybrid part's core types) is
     // listed once, each copy counted once. `served`, where given, gets for
-    // each cache the indices of the groups that see it, ascending.
+    // each cache the indices of the groups that see it, ascending. With
+    // `uses`, also which of those caches each member of a group uses and
+    // which copy (CacheUse), indexed by processor: the per-processor map.
     std::vector<Cache> caches(const std::vector<std::vector<std::size_t>> &groups,
-                              std::vector<std::vector<std::size_t>> *served = nullptr) const;
+                              std::vector<std::vector<std::size_t>> *served = nullptr,
+                              std::vector<std::vector<CacheUse>> *uses = nullptr) const;
 
 private:
     // One physical copy of a cache, and how it was told apart.
@@ -53,6 +57,8 @@ private:
 
     std::vector<Kind> kinds(const std::vector<std::size_t> &members) const;
     Cache counted(const Kind &kind) const;
+    void map_uses(const std::vector<Kind> &listed, const std::vector<std::size_t> &order,
+                  std::vector<std::vector<CacheUse>> &uses) const;
     std::optional<Copy> copy_of(std::size_t processor, const CacheReport &report) const;
     Estimate estimate(std::size_t processor, const CacheReport &report) const;
     std::optional<unsigned> threads_in_core(std::size_t processor) const;

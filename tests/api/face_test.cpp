@@ -68,6 +68,60 @@ TEST(Face, MachinesOutliveTheDumpObjectAndReadAsTheCInterfaceDoes) {
     EXPECT_TRUE(second.caches().empty());
 }
 
+// Both threads of one core of the first machine above (APIC IDs 0 and 1,
+// leaf 0xB's SMT level one bit wide): a whole machine, placed by its APIC IDs.
+const char kOneCore[] =
+    "[cpu 0]\n"
+    "CPUID 00000000.0: 0000000b 756e6547 6c65746e 49656e69\n"
+    "CPUID 00000001.0: 000906ea 00100800 7ffafbff bfebfbff\n"
+    "CPUID 00000004.0: 1c004121 01c0003f 0000003f 00000000\n"
+    "CPUID 00000004.1: 1c004122 01c0003f 0000003f 00000000\n"
+    "CPUID 00000004.2: 1c004143 00c0003f 000003ff 00000000\n"
+    "CPUID 00000004.3: 1c03c163 03c0003f 00002fff 00000006\n"
+    "CPUID 0000000b.0: 00000001 00000002 00000100 00000000\n"
+    "CPUID 0000000b.1: 00000004 0000000c 00000201 00000000\n"
+    "[cpu 1]\n"
+    "CPUID 00000000.0: 0000000b 756e6547 6c65746e 49656e69\n"
+    "CPUID 00000001.0: 000906ea 01100800 7ffafbff bfebfbff\n"
+    "CPUID 00000004.0: 1c004121 01c0003f 0000003f 00000000\n"
+    "CPUID 00000004.1: 1c004122 01c0003f 0000003f 00000000\n"
+    "CPUID 00000004.2: 1c004143 00c0003f 000003ff 00000000\n"
+    "CPUID 00000004.3: 1c03c163 03c0003f 00002fff 00000006\n"
+    "CPUID 0000000b.0: 00000001 00000002 00000100 00000001\n"
+    "CPUID 0000000b.1: 00000004 0000000c 00000201 00000001\n";
+
+TEST(Face, PlacesAndThePictureReadAsTheCInterfaceGivesThem) {
+    const cpuprobe::Machine core = cpuprobe::Dump::read(kOneCore)[0];
+    const auto places = core.places();
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[1].number, 1u);
+    EXPECT_EQ(places[1].apic_id, 1u);
+    EXPECT_EQ(places[0].package, 0u);
+    EXPECT_FALSE(places[0].die);
+    EXPECT_FALSE(places[0].core_type);
+    ASSERT_TRUE(places[0].core);
+    EXPECT_EQ(places[0].core, places[1].core);
+    ASSERT_EQ(places[0].caches.size(), core.caches().size());
+    for (std::size_t k = 0; k < places[0].caches.size(); ++k) {
+        EXPECT_EQ(places[0].caches[k].first, k);
+        EXPECT_TRUE(places[0].caches[k].second) << "both threads are read: every copy is told";
+        EXPECT_EQ(places[0].caches[k], places[1].caches[k]);
+    }
+    const std::string svg = core.svg("core.txt");
+    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+    EXPECT_NE(svg.find("data-numbers=\"0\""), std::string::npos);
+    EXPECT_NE(svg.find("data-numbers=\"1\""), std::string::npos);
+    EXPECT_NE(svg.find("core.txt"), std::string::npos);
+
+    // One processor of a machine of twelve: nothing placed, no copy told.
+    const cpuprobe::Machine first = cpuprobe::Dump::read(kTwoMachines)[0];
+    const auto alone = first.places();
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_FALSE(alone[0].package || alone[0].core);
+    for (const auto &use : alone[0].caches) EXPECT_FALSE(use.second);
+    EXPECT_NE(first.svg().find("Where each logical processor sits is unknown"), std::string::npos);
+}
+
 TEST(Face, EveryFieldOfEveryLeafIsDataAndTheLeavesTextSaysTheSame) {
     const cpuprobe::Machine machine = cpuprobe::Dump::read(kTwoMachines)[0];
     const auto fields = machine.leaf_fields();

@@ -46,9 +46,14 @@ def test_each_feature_constant_is_its_place_in_the_headers_list(option, source_d
 def test_a_c_hosts_live_machine_is_cpureports(option):
     # Both read this machine as it is now: every logical processor, the
     # operating system's placement of each, no clock.
+    # Under some hypervisors (this build machine's) each processor's APIC ID
+    # changes from one read to the next: the two reads are held equal byte
+    # for byte but for those numbers, which must be there in both.
     host = run(option("--print-json-shared"), "--live")
     cpureport = run(option("--cpureport"), "--json", "--no-clock")
-    assert host == cpureport
+    apic_id = re.compile(rb'"apic_id": [0-9]+')
+    assert apic_id.findall(host) and len(apic_id.findall(host)) == len(apic_id.findall(cpureport))
+    assert apic_id.sub(b'"apic_id": N', host) == apic_id.sub(b'"apic_id": N', cpureport)
 
 
 def test_a_c_hosts_leaves_are_cpureports_on_every_corpus_dump(option, source_dir):

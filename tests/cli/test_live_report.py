@@ -6,6 +6,7 @@ import re
 import subprocess
 
 import pytest
+from live_records import without_apic_ids
 
 LEAF_LINE = re.compile(r"^CPUID [0-9a-f]{8}\.[0-9a-f]+: [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8}$")
 SECTION_LINE = re.compile(r"^\[cpu (\d+): group (\d+), package (\d+), core (\d+)\]$")
@@ -152,8 +153,9 @@ def test_a_saved_live_dump_decodes_as_the_live_report_does(wine, bin_dir, report
                                                                                    "tsc_nominal_source")}
     assert set(saved) == set(report_json)
     origin = {"source", "file"}
-    assert {k: v for k, v in saved.items() if k not in origin | clock} == \
-        {k: v for k, v in report_json.items() if k not in origin | clock}
+    # Two reads: the processors' APIC IDs may differ (live_records.py).
+    assert {k: v for k, v in without_apic_ids(saved).items() if k not in origin | clock} == \
+        {k: v for k, v in without_apic_ids(report_json).items() if k not in origin | clock}
     assert saved["tsc_mhz"] is None and saved["tsc_robust_mhz"] is None
 
 

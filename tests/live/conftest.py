@@ -7,6 +7,8 @@ from pathlib import Path
 
 import pytest
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+
 
 def pytest_addoption(parser):
     parser.addoption("--cpureport", help="the native cpureport")

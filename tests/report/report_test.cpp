@@ -212,7 +212,7 @@ TEST(JsonReport, EachCacheNamesTheCoreTypesItServes) {
     type.caches = info.caches;
     info.core_types.push_back(type);
     const std::string json = cpuprobe::report::json_report(kLive, info, {});
-    EXPECT_NE(json.find("\"instances\": 64, \"core_types\": [\"performance\", \"efficiency\"]}], \"features\""),
+    EXPECT_NE(json.find("\"instances\": 64, \"core_types\": [\"performance\", \"efficiency\"]}], \"processors\""),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"core_types\": [\"performance\", \"efficiency\"]}]}]"), std::string::npos) << json;
