@@ -2,8 +2,8 @@
 #include <sstream>
 
 #include "report/json_details.h"
-#include "report/json_values.h"
 #include "report/json_processors.h"
+#include "report/json_values.h"
 #include "report/report.h"
 #include "report/utf8_text.h"
 
