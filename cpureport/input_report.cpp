@@ -83,12 +83,12 @@ private:
             const std::string label = name.empty() ? path : name;
             return machine.write_dump(CPUPROBE_DUMP_OWN, named ? label.c_str() : nullptr);
         }
-        const std::string source = name.empty() ? path : path + " (" + name + ")";
-        if (options_.output == Output::json) return machine.json(source.c_str());
+        // The library names the machine after the path ("PATH (NAME)").
+        if (options_.output == Output::json) return machine.json(path.c_str());
         const std::string separator = reported_any_ ? "\n" : "";
         reported_any_ = true;
-        if (options_.output == Output::leaves) return separator + machine.leaves_text(source.c_str());
-        return separator + machine.text_report(source.c_str());
+        if (options_.output == Output::leaves) return separator + machine.leaves_text(path.c_str());
+        return separator + machine.text_report(path.c_str());
     }
 
     const Options &options_;

@@ -1,12 +1,12 @@
 // --input: each saved dump read, decoded and reported in turn, the same on
 // every platform. A file that cannot be used gets one line on stderr
 // ("cpureport: FILE:LINE: reason") and, with --json, one line on stdout
-// ({"source": ..., "error": ...}), so a pipeline sees every file; what a
-// file that reads could not use gets "cpureport: FILE:LINE: warning: reason"
-// each and the "warnings" list of its JSON object, and so does what decoding
-// it could not tell ("cpureport: FILE: warning: reason", after the reader's;
-// --raw decodes nothing). --strict refuses a file with its first warning
-// instead.
+// (its "error" an object of the line, reason and file), so a pipeline sees
+// every file; what a file that reads could not use gets "cpureport:
+// FILE:LINE: warning: reason" each and an object in the "warnings" list of
+// its JSON record, and so does what decoding it could not tell
+// ("cpureport: FILE: warning: reason", after the reader's; --raw decodes
+// nothing). --strict refuses a file with its first warning instead.
 #pragma once
 
 #include <vector>

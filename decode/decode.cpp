@@ -103,6 +103,27 @@ void warn_of_mixed_cores(const std::vector<Listed> &listed, const std::vector<st
     }
 }
 
+// Hybrid parts: each cache names the core types that use it, as the
+// package's list found them (`served`: each of info.caches' groups, which
+// are info.core_types' indices). A core type's own entry of a cache is the
+// package's entry of the same shape that its type is among.
+void name_core_types_served(const std::vector<std::vector<std::size_t>> &served, CpuInfo &info) {
+    for (std::size_t c = 0; c < info.caches.size(); ++c) {
+        for (std::size_t g : served[c]) info.caches[c].core_types.push_back(info.core_types[g].type);
+    }
+    for (std::size_t t = 0; t < info.core_types.size(); ++t) {
+        for (Cache &own : info.core_types[t].caches) {
+            for (std::size_t c = 0; c < info.caches.size(); ++c) {
+                const auto &groups = served[c];
+                if (same_shape(own, info.caches[c]) && std::find(groups.begin(), groups.end(), t) != groups.end()) {
+                    own.core_types = info.caches[c].core_types;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 // Hybrid parts: the caches of each core type, and the package's caches with
 // one entry for a cache several core types share (the same copies). Counts
 // per type where every processor's kind and place are known, in the first
@@ -139,7 +160,9 @@ std::vector<std::size_t> describe_core_types(const std::vector<Listed> &listed, 
         groups.push_back(group);
         firsts.push_back(group.front());
     }
-    info.caches = counter.caches(groups);
+    std::vector<std::vector<std::size_t>> served;
+    info.caches = counter.caches(groups, &served);
+    name_core_types_served(served, info);
     return firsts;
 }
 

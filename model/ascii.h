@@ -35,4 +35,18 @@ inline std::string trim(const std::string &text) {
     return text.substr(first, last - first);
 }
 
+// Blanks removed from both ends and each run of them between words made one
+// space: "Genuine  RDC" as "Genuine RDC".
+inline std::string tidy_blanks(const std::string &text) {
+    std::string out;
+    for (char c : trim(text)) {
+        if (!is_blank(c)) {
+            out += c;
+        } else if (out.back() != ' ') {  // trimmed: a blank always follows a word
+            out += ' ';
+        }
+    }
+    return out;
+}
+
 }  // namespace cpuprobe

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace cpuprobe {
 
@@ -24,6 +26,12 @@ struct Cache {
     std::optional<unsigned> shared_by;
     // Copies in one package; in `core_types`, the copies that serve that core type.
     std::optional<unsigned> instances;
+    // Hybrid parts: the core types (CoreType::type, in CpuInfo::core_types'
+    // order) whose logical processors were shown to use these copies: each
+    // type that reports the cache, and those whose copies are the same. Where
+    // copies cannot be told apart, a type's cache is not merged with another
+    // type's: it names its own type alone. Empty on other parts.
+    std::vector<std::string> core_types;
 };
 
 const char *cache_type_name(CacheType type);  // "data", "instruction", "unified"

@@ -34,7 +34,9 @@ struct CoreType {
 };
 
 struct CpuInfo {
-    std::string vendor;     // "Intel", "AMD", "Hygon", "Centaur", "Zhaoxin", "VIA"; else the vendor string, trimmed
+    // "Intel", "AMD", "Hygon", "Centaur", "Zhaoxin", "VIA"; else the vendor
+    // string with its blanks tidied (vendor_name(), model/vendor.h).
+    std::string vendor;
     std::string vendor_id;  // the twelve characters of leaf 0
     std::string brand;      // trimmed; empty when not reported
     // What the processor is (docs/names.md): its cores' microarchitecture

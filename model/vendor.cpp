@@ -49,7 +49,7 @@ std::string vendor_name(const std::string &vendor_id) {
         case Vendor::via: return "VIA";
         case Vendor::other: break;
     }
-    return trim(vendor_id);
+    return tidy_blanks(vendor_id);
 }
 
 bool defines_leaf1_ecx(Vendor vendor, uint32_t leaf1_eax) {

@@ -25,7 +25,8 @@ std::string register_text(uint32_t first, uint32_t second, uint32_t third);
 std::string vendor_id(const Registers &leaf0);
 
 Vendor vendor_of(const std::string &vendor_id);
-// "Intel", "AMD", ...; for other vendors the vendor string itself, trimmed.
+// "Intel", "AMD", ...; for other vendors the vendor string itself, trimmed
+// and each run of blanks in it one space ("Genuine  RDC" as "Genuine RDC").
 std::string vendor_name(const std::string &vendor_id);
 
 // AMD and Hygon: AMD's leaves and layouts.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "report/json_values.h"
 #include "report/report.h"
 
 namespace cpuprobe::report {
@@ -23,10 +24,6 @@ private:
 
 std::string number(uint64_t value) { return std::to_string(value); }
 std::string boolean(bool value) { return value ? "true" : "false"; }
-template <typename T>
-std::string number_or_null(const std::optional<T> &value) {
-    return value ? std::to_string(*value) : "null";
-}
 
 template <typename T, typename Each>
 std::string list(const std::vector<T> &items, Each each) {
@@ -244,7 +241,7 @@ std::string details_json(const CpuDetails &d) {
                  .key("max_line_bytes", number(m.max_line_bytes))
                  .key("extensions", boolean(m.extensions))
                  .key("interrupt_break", boolean(m.interrupt_break))
-                 .key("c_substates", m.c_substates.empty() ? std::string("null") : numbers(m.c_substates))
+                 .key("c_substates", numbers(m.c_substates))
                  .done();
          });
     j += ", \"power\": " + object_or_null(d.power, [](const PowerManagement &p) {

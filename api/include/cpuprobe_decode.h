@@ -424,9 +424,12 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_leaf_f
 /* ---- Whole reports ------------------------------------------------------ */
 
 /* The report as cpureport --json writes it (docs/cpureport.md: one line of
- * JSON ending in '\n'), and as its text report. `source` names where the
- * machine came from (a file's name, "live"; NULL: "live" for a machine read
- * live, else ""); `clock` is a measurement to report, or NULL. */
+ * JSON ending in '\n'), and as its text report. `source` is the file the
+ * machine came from, as the host names it (a path, "-" for standard
+ * input), or NULL; the JSON's "file" is it, and its "source" (and the text
+ * report's) is it followed by " (NAME)" for a machine its dump names. A
+ * machine read live has no file: it is "live", or the `source` given.
+ * `clock` is a measurement to report, or NULL. */
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_json(const cpuprobe_machine *machine,
                                                                                const char *source,
                                                                                const cpuprobe_clock *clock,
@@ -437,13 +440,14 @@ CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_text(c
                                                                                char **text);
 
 /* cpureport --leaves's text: every answer of the first logical processor
- * read, field by field. */
+ * read, field by field; `source` as cpuprobe_machine_json() takes it. */
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_leaves_text(const cpuprobe_machine *machine,
                                                                                       const char *source, char **text);
 
 /* The record cpureport --json writes for a dump it cannot read, one line
- * ending in '\n' (docs/cpureport.md): `source` names the dump, the error
- * is the message's reason, line and file (its text is not read). */
+ * ending in '\n' (docs/cpureport.md): `source` is the dump's file as the
+ * host names it (the record's "source" and "file"), the error the
+ * message's reason, line and file (its text is not read). */
 CPUPROBE_DECODE_API cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_error_json(const char *source,
                                                                              const cpuprobe_message *message,
                                                                              char **json);

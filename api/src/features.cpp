@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "api/src/handles.h"
 #include "api/src/status.h"
@@ -48,32 +49,62 @@ const char *name_of(const cpuprobe_feature &feature) {
     return n >= 1 && static_cast<std::size_t>(n) <= kFeatureCount ? kNames[n - 1] : nullptr;
 }
 
-bool known(const char *name) {
-    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char *n) { return std::strcmp(n, name) == 0; });
+// The constants in the order of their names, built once (a function's
+// static is initialised once even when threads race to it), so that a name
+// is found by binary search rather than by comparing it with each of the
+// ~300 names: a query by name costs little more than one by constant.
+const std::vector<int> &by_name() {
+    static const std::vector<int> order = [] {
+        std::vector<int> o(kFeatureCount);
+        for (std::size_t i = 0; i < kFeatureCount; ++i) o[i] = static_cast<int>(i) + 1;
+        std::sort(o.begin(), o.end(), [](int a, int b) { return std::strcmp(kNames[a - 1], kNames[b - 1]) < 0; });
+        return o;
+    }();
+    return order;
 }
 
-bool sets(const cpuprobe_machine &machine, const char *name) {
-    const auto &features = machine.info.features;  // sorted
-    return std::binary_search(features.begin(), features.end(), std::string(name));
+// The constant of `name`, or 0 when it names no flag.
+int constant_of(const char *name) {
+    const std::vector<int> &order = by_name();
+    const auto found = std::lower_bound(order.begin(), order.end(), name,
+                                        [](int c, const char *n) { return std::strcmp(kNames[c - 1], n) < 0; });
+    return found != order.end() && std::strcmp(kNames[*found - 1], name) == 0 ? *found : 0;
+}
+
+bool sets(const cpuprobe_machine &machine, int constant) {
+    const auto index = static_cast<std::size_t>(constant - 1);
+    return index < machine.has.size() && machine.has[index];
 }
 
 }  // namespace
+
+namespace cpuprobe::api {
+
+std::vector<bool> feature_set(const std::vector<std::string> &features) {
+    std::vector<bool> set(kFeatureCount);
+    for (const std::string &name : features) {
+        if (const int constant = constant_of(name.c_str())) set[static_cast<std::size_t>(constant - 1)] = true;
+    }
+    return set;
+}
+
+}  // namespace cpuprobe::api
 
 extern "C" {
 
 cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_has(const cpuprobe_machine *machine, cpuprobe_feature feature,
                                                           int *has) {
-    const char *name = name_of(feature);
-    if (!machine || !has || !name) return CPUPROBE_E_ARGUMENT;
-    *has = sets(*machine, name) ? 1 : 0;
+    if (!machine || !has || !name_of(feature)) return CPUPROBE_E_ARGUMENT;
+    *has = sets(*machine, cpuprobe::api::as_int(feature)) ? 1 : 0;
     return CPUPROBE_OK;
 }
 
 cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_has_named(const cpuprobe_machine *machine, const char *name,
                                                                 int *has) {
     if (!machine || !name || !has) return CPUPROBE_E_ARGUMENT;
-    if (!known(name)) return CPUPROBE_E_NOT_FOUND;
-    *has = sets(*machine, name) ? 1 : 0;
+    const int constant = constant_of(name);
+    if (!constant) return CPUPROBE_E_NOT_FOUND;
+    *has = sets(*machine, constant) ? 1 : 0;
     return CPUPROBE_OK;
 }
 
@@ -99,13 +130,10 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_feature_name(cpuprobe_feature feat
 
 cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_feature_from_name(const char *name, cpuprobe_feature *feature) {
     if (!name || !feature) return CPUPROBE_E_ARGUMENT;
-    for (std::size_t i = 0; i < kFeatureCount; ++i) {
-        if (std::strcmp(kNames[i], name) == 0) {
-            *feature = static_cast<cpuprobe_feature>(i + 1);
-            return CPUPROBE_OK;
-        }
-    }
-    return CPUPROBE_E_NOT_FOUND;
+    const int constant = constant_of(name);
+    if (!constant) return CPUPROBE_E_NOT_FOUND;
+    *feature = static_cast<cpuprobe_feature>(constant);
+    return CPUPROBE_OK;
 }
 
 }  // extern "C"

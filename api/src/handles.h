@@ -19,6 +19,7 @@ struct cpuprobe_machine {
     std::string name;                                    // a dump's name for it
     std::vector<cpuprobe::dumps::DumpProblem> problems;  // what reading it could not use
     cpuprobe::CpuInfo info;                              // what decoding says of it, worked out once
+    std::vector<bool> has;                               // info.features by constant less one, for cpuprobe_machine_has
     bool live = false;                                   // read from this machine
 
     // Every field of every leaf, worked out the first time it is asked for:
@@ -46,7 +47,16 @@ struct cpuprobe_clock {
 
 namespace cpuprobe::api {
 
-// Decodes `machine.answers` into `machine.info`.
+// Decodes `machine.answers` into `machine.info` and `machine.has`.
 void decode_machine(cpuprobe_machine &machine);
+
+// The flags `features` names, by constant less one (features.cpp).
+std::vector<bool> feature_set(const std::vector<std::string> &features);
+
+// How the reports name where a machine came from, `file` being the host's
+// name for its dump (NULL: none): "FILE", "FILE (NAME)" for a machine the
+// dump names, the name alone without a file; the live machine "live",
+// unless the host names it.
+std::string source_label(const cpuprobe_machine &machine, const char *file);
 
 }  // namespace cpuprobe::api

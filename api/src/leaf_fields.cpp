@@ -58,7 +58,7 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_leaves_text(const cpuprobe
                                                                   char **text) {
     return cpuprobe::api::guarded(nullptr, [&] {
         if (!machine || !text) return CPUPROBE_E_ARGUMENT;
-        const std::string label = source ? source : (machine->live ? "live" : "");
+        const std::string label = cpuprobe::api::source_label(*machine, source);
         char *out = cpuprobe::api::copy_out(cpuprobe::report::leaves_text(label, machine->leaf_fields()));
         if (!out) return CPUPROBE_E_MEMORY;
         *text = out;

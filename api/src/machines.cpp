@@ -15,7 +15,10 @@
 
 namespace cpuprobe::api {
 
-void decode_machine(cpuprobe_machine &machine) { machine.info = decode::decode(machine.answers); }
+void decode_machine(cpuprobe_machine &machine) {
+    machine.info = decode::decode(machine.answers);
+    machine.has = feature_set(machine.info.features);
+}
 
 namespace {
 

@@ -16,9 +16,15 @@ namespace {
 using cpuprobe::api::copy_out;
 using cpuprobe::api::guarded;
 
-std::string source_of(const cpuprobe_machine &machine, const char *source) {
-    if (source) return source;
-    return machine.live ? "live" : "";
+// Where a machine came from, as the record says it (source_label() for
+// its source): the live machine has no file.
+cpuprobe::report::Origin origin_of(const cpuprobe_machine &machine, const char *file) {
+    cpuprobe::report::Origin origin;
+    origin.source = cpuprobe::api::source_label(machine, file);
+    if (file && !machine.live) origin.file = file;
+    if (!machine.name.empty()) origin.machine = machine.name;
+    origin.decoder_version = cpuprobe_version_text();
+    return origin;
 }
 
 const cpuprobe::Measurement &measurement_of(const cpuprobe_clock *clock) {
@@ -35,17 +41,23 @@ cpuprobe_status hand_out(const std::string &text, char **out) {
 
 }  // namespace
 
+std::string cpuprobe::api::source_label(const cpuprobe_machine &machine, const char *file) {
+    if (machine.live) return file ? file : "live";
+    const std::string path = file ? file : "";
+    if (machine.name.empty() || path.empty()) return path.empty() ? machine.name : path;
+    return path + " (" + machine.name + ")";  // one of several machines in the file
+}
+
 extern "C" {
 
 cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_json(const cpuprobe_machine *machine, const char *source,
                                                            const cpuprobe_clock *clock, char **json) {
     return guarded(nullptr, [&] {
         if (!machine || !json) return CPUPROBE_E_ARGUMENT;
-        std::vector<std::string> warnings;
-        for (const auto &p : machine->problems)
-            warnings.push_back(cpuprobe::report::located(p.line, p.message, p.file));
+        std::vector<cpuprobe::report::Problem> problems;
+        for (const auto &p : machine->problems) problems.push_back({p.line, p.message, p.file, false});
         return hand_out(
-            cpuprobe::report::json_report(source_of(*machine, source), machine->info, measurement_of(clock), warnings),
+            cpuprobe::report::json_report(origin_of(*machine, source), machine->info, measurement_of(clock), problems),
             json);
     });
 }
@@ -54,8 +66,9 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_machine_text(const cpuprobe_machin
                                                            const cpuprobe_clock *clock, char **text) {
     return guarded(nullptr, [&] {
         if (!machine || !text) return CPUPROBE_E_ARGUMENT;
-        return hand_out(
-            cpuprobe::report::text_report(source_of(*machine, source), machine->info, measurement_of(clock)), text);
+        return hand_out(cpuprobe::report::text_report(cpuprobe::api::source_label(*machine, source), machine->info,
+                                                      measurement_of(clock)),
+                        text);
     });
 }
 
@@ -66,8 +79,11 @@ cpuprobe_status CPUPROBE_DECODE_CALL cpuprobe_error_json(const char *source, con
         // The message is the host's: read its parts no further than their arrays.
         const std::string reason(message->reason, strnlen(message->reason, sizeof message->reason));
         const std::string file(message->file, strnlen(message->file, sizeof message->file));
-        return hand_out(cpuprobe::report::error_json(source, cpuprobe::report::located(message->line, reason, file)),
-                        json);
+        cpuprobe::report::Origin origin;
+        origin.source = source;
+        origin.file = source;
+        origin.decoder_version = cpuprobe_version_text();
+        return hand_out(cpuprobe::report::error_json(origin, {message->line, reason, file, false}), json);
     });
 }
 

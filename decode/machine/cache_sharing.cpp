@@ -27,6 +27,7 @@ struct CacheSharingCounter::Kind {
     bool every_copy_known = true;
     std::set<Copy> copies;
     std::optional<Estimate> estimate;
+    std::set<std::size_t> groups;  // the groups (of caches()) that see it
 };
 
 bool CacheSharingCounter::Copy::operator<(const Copy &o) const {
@@ -191,7 +192,8 @@ Cache CacheSharingCounter::counted(const Kind &kind) const {
     return cache;
 }
 
-std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std::size_t>> &groups) const {
+std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std::size_t>> &groups,
+                                               std::vector<std::vector<std::size_t>> *served) const {
     // Kinds of one shape that several groups see through some of the same
     // copies are one cache: the L3 every core type shares, or the L1 of a
     // core whose threads report different core types. Each copy counts once.
@@ -201,8 +203,9 @@ std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std
         return std::any_of(a.copies.begin(), a.copies.end(), [&](const Copy &c) { return b.copies.count(c) != 0; });
     };
     std::vector<Kind> listed;
-    for (const auto &members : groups) {
-        for (Kind &kind : kinds(members)) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (Kind &kind : kinds(groups[g])) {
+            kind.groups.insert(g);
             auto into =
                 std::find_if(listed.begin(), listed.end(), [&](const Kind &other) { return overlaps(other, kind); });
             if (into == listed.end()) {
@@ -211,6 +214,7 @@ std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std
             }
             into->copies.insert(kind.copies.begin(), kind.copies.end());
             into->total_of_package |= kind.total_of_package;
+            into->groups.insert(kind.groups.begin(), kind.groups.end());
             // The union may now meet a kind listed after it.
             for (auto later = into + 1; later != listed.end();) {
                 if (!overlaps(*into, *later)) {
@@ -219,13 +223,19 @@ std::vector<Cache> CacheSharingCounter::caches(const std::vector<std::vector<std
                 }
                 into->copies.insert(later->copies.begin(), later->copies.end());
                 into->total_of_package |= later->total_of_package;
+                into->groups.insert(later->groups.begin(), later->groups.end());
                 later = listed.erase(later);
             }
         }
     }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Kind &a, const Kind &b) { return level_then_type(a.shape, b.shape); });
     std::vector<Cache> out;
-    for (const Kind &kind : listed) out.push_back(counted(kind));
-    std::stable_sort(out.begin(), out.end(), level_then_type);
+    if (served) served->clear();
+    for (const Kind &kind : listed) {
+        out.push_back(counted(kind));
+        if (served) served->emplace_back(kind.groups.begin(), kind.groups.end());
+    }
     return out;
 }
 

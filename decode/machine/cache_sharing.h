@@ -28,8 +28,10 @@ public:
     // each group sees, sharers counted over every processor of the machine,
     // copies in the first package. A kind that several groups see through
     // some of the same copies (the L3 of a hybrid part's core types) is
-    // listed once, each copy counted once.
-    std::vector<Cache> caches(const std::vector<std::vector<std::size_t>> &groups) const;
+    // listed once, each copy counted once. `served`, where given, gets for
+    // each cache the indices of the groups that see it, ascending.
+    std::vector<Cache> caches(const std::vector<std::vector<std::size_t>> &groups,
+                              std::vector<std::vector<std::size_t>> *served = nullptr) const;
 
 private:
     // One physical copy of a cache, and how it was told apart.

@@ -53,7 +53,13 @@ TEST(Face, MachinesOutliveTheDumpObjectAndReadAsTheCInterfaceDoes) {
     EXPECT_TRUE(first.has("sse4_2"));
     EXPECT_FALSE(first.has(CPUPROBE_FEATURE_SVM));
     EXPECT_EQ(cpuprobe::feature_name(CPUPROBE_FEATURE_PNI), "pni");
-    EXPECT_NE(first.json("f.txt").find("\"source\": \"f.txt\""), std::string::npos);
+    // The host names the file; the library adds the machine's name, and
+    // gives the two apart too.
+    const std::string version = "\"decoder_version\": \"" + std::string(cpuprobe_version_text()) + "\", ";
+    EXPECT_NE(first.json("f.txt").find(version + "\"source\": \"f.txt (first)\", \"file\": \"f.txt\", "
+                                                 "\"machine\": \"first\""),
+              std::string::npos);
+    EXPECT_NE(first.json().find("\"source\": \"first\", \"file\": null, \"machine\": \"first\""), std::string::npos);
 
     EXPECT_EQ(second.vendor(), "AMD");
     EXPECT_FALSE(second.signature());

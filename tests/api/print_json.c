@@ -65,15 +65,10 @@ int main(int argc, char **argv) {
         cpuprobe_dump_machine_count(dump, &machines);
         for (size_t m = 0; m < machines; ++m) {
             const cpuprobe_machine *machine = NULL;
-            const char *name = NULL;
             char *json = NULL;
             cpuprobe_dump_machine(dump, m, &machine);
-            cpuprobe_machine_name(machine, &name);
-            /* cpureport's source: the path, and the machine's name where the file gives one. */
-            char *source = malloc(strlen(argv[i]) + strlen(name) + 4);
-            if (!source) return 1;
-            strcpy(source, argv[i]);
-            if (name[0]) strcat(strcat(strcat(source, " ("), name), ")");
+            /* The path as cpureport gives it: the library adds the machine's name. */
+            const char *source = argv[i];
             if (leaves) {
                 /* cpureport separates the reports of several machines by a blank line. */
                 if (printed++) fputs("\n", stdout);
@@ -83,7 +78,6 @@ int main(int argc, char **argv) {
             }
             fputs(json, stdout);
             cpuprobe_free(json);
-            free(source);
         }
         cpuprobe_dump_free(dump);
     }

@@ -1,6 +1,7 @@
 """What decoding a dump could not tell, as cpureport --input says it: on
 stderr as "cpureport: FILE: warning: reason" after the reader's own
-warnings, in the JSON "warnings" after the reader's "LINE: reason" entries,
+warnings, in the JSON "warnings" after the reader's entries (each with
+"decoding": true and no line),
 at the end of the text report within 80 columns, and as a reason for
 --strict to refuse the file. Run on cpureport.exe under Wine and on the
 native build (--native-cpureport)."""
@@ -27,7 +28,11 @@ def test_decoder_warnings_follow_the_readers_everywhere_a_warning_goes(cpureport
         f"cpureport: {dump}: warning: {HYPERVISOR}",
         f"cpureport: {dump}: warning: {LEAF_7_1}"]
     record = strict_json(done.stdout)
-    assert record["warnings"] == ['9: CPUID line cut short: "CPUID 00000008.0: 00000000 0000"', HYPERVISOR, LEAF_7_1]
+    assert record["warnings"] == [
+        {"line": 9, "reason": 'CPUID line cut short: "CPUID 00000008.0: 00000000 0000"', "file": None,
+         "decoding": False},
+        {"line": None, "reason": HYPERVISOR, "file": None, "decoding": True},
+        {"line": None, "reason": LEAF_7_1, "file": None, "decoding": True}]
     assert (record["hypervisor_present"], record["hypervisor"]) == (True, None)
 
     text = cpureport.run("--input", dump)
@@ -45,4 +50,6 @@ def test_strict_refuses_a_file_for_its_first_decoder_warning(cpureport, tmp_path
     done = cpureport.run("--json", "--strict", "--input", dump)
     assert done.returncode == 3
     assert done.stderr.splitlines() == [f"cpureport: {dump}: {HYPERVISOR}"]
-    assert [strict_json(line) for line in done.stdout.splitlines()] == [{"source": str(dump), "error": HYPERVISOR}]
+    assert [{**strict_json(line), "decoder_version": None} for line in done.stdout.splitlines()] == [
+        {"schema_version": 2, "decoder_version": None, "source": str(dump), "file": str(dump), "machine": None,
+         "error": {"line": None, "reason": HYPERVISOR, "file": None}}]

@@ -46,7 +46,8 @@ def json_lines(done):
 
 
 def without_source(records):
-    return [{**r, "source": None} for r in records]
+    """The records without where they came from, to compare the same machine read from two files."""
+    return [{**r, "source": None, "file": None, "machine": None} for r in records]
 
 
 @pytest.fixture
@@ -163,8 +164,9 @@ def test_a_hwloc_folder_is_one_machine_and_its_warnings_name_the_file(cpureport,
     assert (record["source"], record["processors_read"], record["vendor"]) == (str(folder), 4, "AMD")
     # The reader's warning first, naming its file; then the decoder's, about
     # what these few leaves leave unknown, which are on no one file.
-    assert record["warnings"][0] == 'pu1:7: CPUID line cut short: "5 4 0 1 0 => 1c004122 1c0003f"'
-    assert not any(w.startswith("pu") for w in record["warnings"][1:]), record["warnings"]
+    assert record["warnings"][0] == {"line": 7, "reason": 'CPUID line cut short: "5 4 0 1 0 => 1c004122 1c0003f"',
+                                     "file": "pu1", "decoding": False}
+    assert all(w["file"] is None and w["decoding"] for w in record["warnings"][1:]), record["warnings"]
     separator = "\\" if cpureport.windows else "/"
     assert [line for line in done.stderr.splitlines() if "pu1" in line] == [
         f'cpureport: {folder}{separator}pu1:7: warning: CPUID line cut short: "5 4 0 1 0 => 1c004122 1c0003f"']
@@ -200,7 +202,9 @@ def test_a_folder_stands_for_the_dumps_under_it_in_sorted_order(cpureport, dump,
 
     empty = cpureport.run("--json", "--input", root / "empty")
     assert empty.returncode == 3
-    assert json_lines(empty) == [{"source": str(root / "empty"), "error": "cannot read: a folder with no files in it"}]
+    assert [(r["source"], r["file"], r["error"]) for r in json_lines(empty)] == [
+        (str(root / "empty"), str(root / "empty"),
+         {"line": None, "reason": "cannot read: a folder with no files in it", "file": None})]
 
 
 def test_folders_linked_from_inside_a_tree_are_not_followed(cpureport, dump, tmp_path):

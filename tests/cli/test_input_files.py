@@ -8,7 +8,6 @@ cpureport.exe under Wine and on the native build (--native-cpureport);
 what only one of them has is skipped on the other."""
 
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -52,8 +51,9 @@ def test_standard_input_is_read_as_dash(cpureport, dumps):
     from_file = cpureport.run("--json", "--input", dumps[0])
     from_stdin = cpureport.run("--json", "--input", "-", input=dumps[0].read_bytes())
     assert from_stdin.returncode == 0, from_stdin.stderr
-    assert {**strict_json(from_stdin.stdout), "source": None} == {**strict_json(from_file.stdout), "source": None}
-    assert strict_json(from_stdin.stdout)["source"] == "-"
+    assert {**strict_json(from_stdin.stdout), "source": None, "file": None} == \
+        {**strict_json(from_file.stdout), "source": None, "file": None}
+    assert (strict_json(from_stdin.stdout)["source"], strict_json(from_stdin.stdout)["file"]) == ("-", "-")
 
 
 def test_warnings_name_file_and_line_and_leave_the_exit_status_alone(cpureport, tmp_path):
@@ -68,12 +68,13 @@ def test_warnings_name_file_and_line_and_leave_the_exit_status_alone(cpureport, 
         f"cpureport: {flawed}:5: warning: 100 bytes of padding (NUL or Ctrl-Z) after the dump",
         *(f"cpureport: {flawed}: warning: {w}" for w in LEFT_UNKNOWN)]
     record = strict_json(done.stdout)
+    not_a_line = ('not a CPUID line: "CPUID 00000001: 000A0671-07080800-FFFA32..." (expected "CPUID LEAF: '
+                  'EAX-EBX-ECX-EDX [SL SUB]")')
     assert record["warnings"] == [
-        '3: not a CPUID line: "CPUID 00000001: 000A0671-07080800-FFFA32..." (expected "CPUID LEAF: EAX-EBX-ECX-EDX '
-        '[SL SUB]")',
-        '5: CPUID line cut short: "CPUID 80000001: 00000000-0000"',
-        "5: 100 bytes of padding (NUL or Ctrl-Z) after the dump",
-        *LEFT_UNKNOWN]
+        {"line": 3, "reason": not_a_line, "file": None, "decoding": False},
+        {"line": 5, "reason": 'CPUID line cut short: "CPUID 80000001: 00000000-0000"', "file": None, "decoding": False},
+        {"line": 5, "reason": "100 bytes of padding (NUL or Ctrl-Z) after the dump", "file": None, "decoding": False},
+        *({"line": None, "reason": w, "file": None, "decoding": True} for w in LEFT_UNKNOWN)]
     assert (record["vendor"], record["max_extended_leaf"]) == ("Intel", 0x80000004), "the rest is decoded"
 
     strict = cpureport.run("--json", "--strict", "--input", flawed)
@@ -81,7 +82,9 @@ def test_warnings_name_file_and_line_and_leave_the_exit_status_alone(cpureport, 
     assert strict.stderr.splitlines() == [
         f'cpureport: {flawed}:3: not a CPUID line: "CPUID 00000001: 000A0671-07080800-FFFA32..." '
         '(expected "CPUID LEAF: EAX-EBX-ECX-EDX [SL SUB]")']
-    assert json_lines(strict) == [{"source": str(flawed), "error": record["warnings"][0]}]
+    assert [{**r, "decoder_version": None} for r in json_lines(strict)] == [
+        {"schema_version": 2, "decoder_version": None, "source": str(flawed), "file": str(flawed), "machine": None,
+         "error": {"line": 3, "reason": not_a_line, "file": None}}]
 
 
 def test_every_input_gives_one_json_line_in_order(cpureport, dumps, tmp_path):
@@ -95,11 +98,12 @@ def test_every_input_gives_one_json_line_in_order(cpureport, dumps, tmp_path):
     records = json_lines(done)
     assert [r["source"] for r in records] == [str(p) for p in (dumps[0], missing, empty, binary, dumps[1])]
     assert [("error" in r) for r in records] == [False, True, True, True, False]
-    assert records[2]["error"] == "cannot read: a folder with no files in it"
-    assert records[3]["error"] == "binary data, not a CPUID dump"
-    # No "LINE: reason" of the reader's: these dumps read cleanly (the
-    # decoder may still name leaves the hand-made EPYC dump leaves out).
-    assert all(not re.match(r"\d+: ", w) for r in records if "error" not in r for w in r["warnings"])
+    assert [r["file"] for r in records] == [str(p) for p in (dumps[0], missing, empty, binary, dumps[1])]
+    assert records[2]["error"] == {"line": None, "reason": "cannot read: a folder with no files in it", "file": None}
+    assert records[3]["error"] == {"line": None, "reason": "binary data, not a CPUID dump", "file": None}
+    # None of the reader's: these dumps read cleanly (the decoder may still
+    # name leaves the hand-made EPYC dump leaves out).
+    assert all(w["decoding"] and w["line"] is None for r in records if "error" not in r for w in r["warnings"])
     refusals = [line for line in done.stderr.splitlines() if ": warning: " not in line]
     assert len(refusals) == 3, "and one line each on stderr"
 
@@ -114,7 +118,10 @@ def test_several_machines_in_one_raw_output_read_back_as_the_same_machines(cpure
     assert together.returncode == 0, together.stderr
     records = json_lines(together)
     assert [r["source"] for r in records] == [f"{merged} ({p})" for p in dumps]
-    assert [{**r, "source": None} for r in records] == [{**r, "source": None} for r in apart]
+    assert [(r["file"], r["machine"]) for r in records] == [(str(merged), str(p)) for p in dumps]
+    assert [(r["file"], r["machine"]) for r in apart] == [(str(p), None) for p in dumps]
+    origin = {"source": None, "file": None, "machine": None}
+    assert [{**r, **origin} for r in records] == [{**r, **origin} for r in apart]
     # And again: --raw of the merged file is the merged file.
     assert cpureport.run("--raw", "--input", merged).stdout == raw.stdout
 
@@ -212,4 +219,4 @@ def test_a_live_dump_lists_the_processors_it_could_not_read_and_reads_back_as_th
     back = cpureport.run("--json", "--input", dump)
     assert back.returncode == 0 and back.stderr == "", back.stderr
     saved, report = strict_json(back.stdout), strict_json(live.stdout.decode())
-    assert {**saved, "source": None} == {**report, "source": None}
+    assert {**saved, "source": None, "file": None} == {**report, "source": None, "file": None}

@@ -109,8 +109,9 @@ def test_raw_of_every_processor_carries_the_kernels_placement_and_reads_back_ali
     saved = strict_json(cpureport.run("--input", dump, "--json").stdout)
     clock = {key for key in report_json if key.startswith("tsc_") and not key.startswith("tsc_nominal")}
     assert set(saved) == set(report_json)
-    assert {k: v for k, v in saved.items() if k != "source" and k not in clock} == \
-        {k: v for k, v in report_json.items() if k != "source" and k not in clock}
+    origin = {"source", "file"}
+    assert {k: v for k, v in saved.items() if k not in origin | clock} == \
+        {k: v for k, v in report_json.items() if k not in origin | clock}
 
 
 def test_processors_out_of_reach_are_counted_and_named(cpureport, report_json):

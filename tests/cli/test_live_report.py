@@ -66,7 +66,8 @@ def test_json_report_has_every_documented_key_with_its_type(report_json, report_
     caches = report_json["caches"]
     assert {(c["level"], c["type"]) for c in caches} >= {(1, "data"), (1, "instruction"), (2, "unified")}
     for cache in caches:
-        assert set(cache) == {"level", "type", "size_kb", "ways", "line_bytes", "shared_by", "instances"}
+        assert set(cache) == {"level", "type", "size_kb", "ways", "line_bytes", "shared_by", "instances", "core_types"}
+        assert isinstance(cache["core_types"], list) and (cache["core_types"] == []) == (not report_json["core_types"])
         assert cache["size_kb"] > 0
     features = report_json["features"]
     assert features == sorted(features)
@@ -84,7 +85,7 @@ def test_json_report_has_every_documented_key_with_its_type(report_json, report_
     assert (report_json["tsc_nominal_mhz"] is None) == (report_json["tsc_nominal_source"] is None)
     assert report_json["tsc_nominal_source"] in {None, "cpuid 15h", "cpuid 15h + model crystal", "hypervisor 40000010h"}
     for key in ("base_mhz", "max_mhz", "bus_mhz"):
-        assert report_json[key] is None or (isinstance(report_json[key], int) and report_json[key] > 0), key
+        assert report_json[key] is None or (isinstance(report_json[key], float) and report_json[key] > 0), key
     assert report_run.stderr == "", "stderr is not a console here: no progress note"
 
 
@@ -150,8 +151,9 @@ def test_a_saved_live_dump_decodes_as_the_live_report_does(wine, bin_dir, report
     clock = {key for key in report_json if key.startswith("tsc_") and key not in ("tsc_nominal_mhz",
                                                                                    "tsc_nominal_source")}
     assert set(saved) == set(report_json)
-    assert {k: v for k, v in saved.items() if k != "source" and k not in clock} == \
-        {k: v for k, v in report_json.items() if k != "source" and k not in clock}
+    origin = {"source", "file"}
+    assert {k: v for k, v in saved.items() if k not in origin | clock} == \
+        {k: v for k, v in report_json.items() if k not in origin | clock}
     assert saved["tsc_mhz"] is None and saved["tsc_robust_mhz"] is None
 
 

@@ -60,7 +60,7 @@ def test_raw_reprints_a_dump_in_our_format_and_it_decodes_the_same(wine, bin_dir
         assert again.returncode == 0, again.stderr
         record = strict_json(again.stdout)
         original = good_reports[str(source_dir / path)]
-        assert {**record, "source": None} == {**original, "source": None}, path
+        assert {**record, "source": None, "file": None} == {**original, "source": None, "file": None}, path
 
 
 def test_a_path_beyond_the_ansi_code_page_is_read_and_named_in_utf8(wine, bin_dir, source_dir, tmp_path):
@@ -119,4 +119,5 @@ def test_each_bad_file_gets_one_line_and_the_good_ones_are_still_reported(wine, 
     for error, record, path, (_, _, line) in zip(errors, records[:1] + records[2:], bad_files, BAD):
         prefix = f"cpureport: {path}:" + (f"{line}:" if line else "")
         assert error.startswith(prefix + " "), (error, prefix)
-        assert error[len(prefix) + 1:] == (record["error"].split(": ", 1)[1] if line else record["error"])
+        assert error[len(prefix) + 1:] == record["error"]["reason"]
+        assert (record["error"]["line"], record["file"]) == (line or None, str(path))

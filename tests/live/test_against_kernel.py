@@ -79,7 +79,8 @@ def test_each_processor_is_placed_as_sysfs_places_it_and_reads_back_alike(compar
     saved.write_text(text)
     live = compare.json.loads(compare.run([cpureport, "--json", "--no-clock"]))
     again = compare.json.loads(compare.run([cpureport, "--input", saved, "--json"]))
-    assert {k: v for k, v in again.items() if k != "source"} == {k: v for k, v in live.items() if k != "source"}
+    origin = {"source", "file"}
+    assert {k: v for k, v in again.items() if k not in origin} == {k: v for k, v in live.items() if k not in origin}
 
 
 def test_registers_agree_with_cpuids_reading_of_the_same_processor(compare, witness, ours):

@@ -16,6 +16,9 @@ using cpuprobe::Measurement;
 using cpuprobe::TscEstimate;
 using cpuprobe::report::json_string;
 
+// The live machine, as the decode library names it in a record.
+const cpuprobe::report::Origin kLive{"live", std::nullopt, std::nullopt, "1.0.0"};
+
 // ProcSpeedCalc's answer with a bracketed reading of the same second.
 Measurement bracketed(float proc_speed_calc, double mhz, double ppm = 0.1) {
     Measurement m = Measurement::from_dll(proc_speed_calc);
@@ -57,7 +60,8 @@ cpuprobe::CpuInfo zen2() {
     info.logical_processors = 128;
     info.topology_basis = cpuprobe::TopologyBasis::declared;
     info.processors_read = 1;
-    info.caches = {{1, CacheType::data, 32 << 10, 8, 64, 2, 64}, {3, CacheType::unified, 16 << 20, 16, 64, 8, 16}};
+    info.caches = {{1, CacheType::data, 32 << 10, 8, 64, 2, 64, {}},
+                   {3, CacheType::unified, 16 << 20, 16, 64, 8, 16, {}}};
     info.features = {"3dnowprefetch", "abm"};
     return info;
 }
@@ -101,22 +105,23 @@ TEST(VisibleText, ShowsControlsAndStrayBytesAsTheirBytes) {
 }
 
 TEST(JsonReport, CarriesEveryKeyAndNullForAMissingCount) {
-    const std::string json = cpuprobe::report::json_report("live", zen2(), {});
-    for (const char *key : {"{\"source\": \"live\"",
+    const std::string json = cpuprobe::report::json_report(kLive, zen2(), {});
+    for (const char *key : {"{\"schema_version\": 2, \"decoder_version\": \"1.0.0\", \"source\": \"live\", "
+                            "\"file\": null, \"machine\": null, \"warnings\": [], ",
                             "\"vendor\": \"AMD\"",
                             "\"brand\": ",
                             "\"family\": 23",
                             "\"model\": 49",
                             "\"stepping\": 0",
                             "\"hypervisor\": null, \"hypervisor_present\": false",
-                            "\"max_leaf\": 16",
-                            "\"max_extended_leaf\": 2147483680",
+                            "\"max_leaf\": 16, \"max_leaf_hex\": \"0x00000010\"",
+                            "\"max_extended_leaf\": 2147483680, \"max_extended_leaf_hex\": \"0x80000020\"",
                             "\"packages\": null",
                             "\"cores\": 64",
                             "\"logical_processors\": 128, \"topology_basis\": \"declared\", \"processors_read\": 1",
                             "\"core_types\": []",
                             "{\"level\": 1, \"type\": \"data\", \"size_kb\": 32, \"ways\": 8, \"line_bytes\": 64, "
-                            "\"shared_by\": 2, \"instances\": 64}",
+                            "\"shared_by\": 2, \"instances\": 64, \"core_types\": []}",
                             "\"features\": [\"3dnowprefetch\", \"abm\"]",
                             "\"tsc_mhz\": null",
                             "\"tsc_robust_mhz\": null",
@@ -141,7 +146,7 @@ TEST(JsonReport, NullsWhatTheSourceDoesNotTell) {
     cpuprobe::CoreType type;
     type.type = "performance";
     info.core_types.push_back(type);
-    const std::string json = cpuprobe::report::json_report("leaf0.txt", info, {});
+    const std::string json = cpuprobe::report::json_report({"leaf0.txt", "leaf0.txt", std::nullopt, "1.0.0"}, info, {});
     for (const char *key :
          {"\"family\": null, \"model\": null, \"stepping\": null", "\"hypervisor\": null, \"hypervisor_present\": true",
           "\"packages\": null, \"cores\": null, \"logical_processors\": null, "
@@ -153,10 +158,64 @@ TEST(JsonReport, NullsWhatTheSourceDoesNotTell) {
     }
     info.core_types[0].cores = 8;
     info.core_types[0].topology_basis = cpuprobe::TopologyBasis::os;
-    EXPECT_NE(cpuprobe::report::json_report("live", info, {})
+    EXPECT_NE(cpuprobe::report::json_report(kLive, info, {})
                   .find("\"cores\": 8, \"logical_processors\": null, "
                         "\"topology_basis\": \"os\""),
               std::string::npos);
+}
+
+// Where a record came from and what went wrong are keys a reader takes as
+// they are, never text to split: the file and the machine apart, each
+// problem an object with null for a line or file it is not on, and each
+// warning saying whether decoding found it.
+TEST(JsonReport, NamesFileAndMachineApartAndGivesProblemsAsObjects) {
+    auto info = zen2();
+    info.warnings = {"leaf 0x1 is not in the dump"};
+    const cpuprobe::report::Origin origin{"m (1).txt (b)", "m (1).txt", "b", "1.0.0"};
+    const std::string json =
+        cpuprobe::report::json_report(origin, info, {}, {{12, "a line cut short", "", false}, {0, "no leaf 4", "pu3"}});
+    EXPECT_EQ(json.rfind("{\"schema_version\": 2, \"decoder_version\": \"1.0.0\", \"source\": \"m (1).txt (b)\", "
+                         "\"file\": \"m (1).txt\", \"machine\": \"b\", \"warnings\": ["
+                         "{\"line\": 12, \"reason\": \"a line cut short\", \"file\": null, \"decoding\": false}, "
+                         "{\"line\": null, \"reason\": \"no leaf 4\", \"file\": \"pu3\", \"decoding\": false}, "
+                         "{\"line\": null, \"reason\": \"leaf 0x1 is not in the dump\", \"file\": null, "
+                         "\"decoding\": true}], \"vendor\": ",
+                         0),
+              0u)
+        << json;
+    // clang-format off
+    const struct {
+        cpuprobe::report::Problem error;
+        const char *json;
+    } errors[] = {
+        {{3, "no CPUID answers", "", false}, "{\"line\": 3, \"reason\": \"no CPUID answers\", \"file\": null}"},
+        {{0, "no such file", "", false}, "{\"line\": null, \"reason\": \"no such file\", \"file\": null}"},
+        {{7, "broken", "pu2", false}, "{\"line\": 7, \"reason\": \"broken\", \"file\": \"pu2\"}"},
+    };
+    // clang-format on
+    for (const auto &e : errors) {
+        EXPECT_EQ(cpuprobe::report::error_json({"-", "-", std::nullopt, "1.0.0"}, e.error),
+                  std::string("{\"schema_version\": 2, \"decoder_version\": \"1.0.0\", \"source\": \"-\", "
+                              "\"file\": \"-\", \"machine\": null, \"error\": ") +
+                      e.json + "}\n");
+    }
+}
+
+// Each cache names the core types it serves, on hybrid parts; a list, never
+// null, elsewhere.
+TEST(JsonReport, EachCacheNamesTheCoreTypesItServes) {
+    cpuprobe::CpuInfo info = zen2();
+    info.caches.resize(1);
+    info.caches[0].core_types = {"performance", "efficiency"};
+    cpuprobe::CoreType type;
+    type.type = "efficiency";
+    type.caches = info.caches;
+    info.core_types.push_back(type);
+    const std::string json = cpuprobe::report::json_report(kLive, info, {});
+    EXPECT_NE(json.find("\"instances\": 64, \"core_types\": [\"performance\", \"efficiency\"]}], \"features\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"core_types\": [\"performance\", \"efficiency\"]}]}]"), std::string::npos) << json;
 }
 
 TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
@@ -167,6 +226,7 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
         const char *json;
     } cases[] = {
         {cpuprobe::Measurement::from_dll(2245.78711f), "\"tsc_mhz\": 2245.78711, "},
+        {cpuprobe::Measurement::from_dll(2496.0f), "\"tsc_mhz\": 2496.0, "},  // a whole rate is still a real number
         {cpuprobe::Measurement::from_dll(3.40282347e38f), "\"tsc_mhz\": 3.40282347e+38, "},
         {cpuprobe::Measurement::from_dll(0.0f), "\"tsc_mhz\": null, "},
         {cpuprobe::Measurement::from_dll(std::numeric_limits<float>::quiet_NaN()), "\"tsc_mhz\": null, "},
@@ -176,7 +236,7 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
     };
     // clang-format on
     for (const auto &c : cases) {
-        const std::string json = cpuprobe::report::json_report("live", zen2(), c.clock);
+        const std::string json = cpuprobe::report::json_report(kLive, zen2(), c.clock);
         EXPECT_NE(json.find(c.json), std::string::npos) << json;
         EXPECT_EQ(json.find("nan"), std::string::npos) << json;
         EXPECT_EQ(json.find("inf"), std::string::npos) << json;
@@ -185,10 +245,10 @@ TEST(JsonReport, RateIsAFloatThatRoundTripsOrNullWhenNotANumber) {
 
 TEST(JsonReport, CarriesTheBracketedAndDeclaredRatesBesideProcSpeedCalcs) {
     const std::string json =
-        cpuprobe::report::json_report("live", declaring(2096.0), bracketed(2101.471f, 2096.022003, 0.1));
+        cpuprobe::report::json_report(kLive, declaring(2096.0), bracketed(2101.471f, 2096.022003, 0.1));
     for (const char *key : {"\"tsc_mhz\": 2101.47095", "\"tsc_robust_mhz\": 2096.022003", "\"tsc_robust_ppm\": 0.1",
-                            "\"tsc_nominal_mhz\": 2096, \"tsc_nominal_source\": \"hypervisor 40000010h\"",
-                            "\"base_mhz\": 2100, \"max_mhz\": 3700, \"bus_mhz\": 100}"}) {
+                            "\"tsc_nominal_mhz\": 2096.0, \"tsc_nominal_source\": \"hypervisor 40000010h\"",
+                            "\"base_mhz\": 2100.0, \"max_mhz\": 3700.0, \"bus_mhz\": 100.0}"}) {
         EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
     }
 }
@@ -347,7 +407,7 @@ TEST(TextReport, ShowsWhatTheRegistersHoldWithoutPassingControlsToTheTerminal) {
 TEST(TextReport, FitsSeventyEightColumnsWrappingBetweenPhrases) {
     auto info = zen2();
     info.brand = "A brand";
-    info.caches.push_back({2, CacheType::unified, 1536u << 10, 0, 128, 1024, 4096});
+    info.caches.push_back({2, CacheType::unified, 1536u << 10, 0, 128, 1024, 4096, {}});
     info.tsc_nominal_mhz = 2592.0;
     info.tsc_nominal_source = "cpuid 15h + model crystal";
     info.base_mhz = 2600;
@@ -396,7 +456,7 @@ TEST(Reports, NameTheProcessorOrSayTheNameIsUnknown) {
         {zen2(), {"\"uarch\": null, \"codename\": null"}, "Microarchitecture:   unknown\n"},
     };
     for (const auto &c : cases) {
-        const std::string json = cpuprobe::report::json_report("live", c.info, {});
+        const std::string json = cpuprobe::report::json_report(kLive, c.info, {});
         for (const char *key : c.json) EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
         const std::string text = cpuprobe::report::text_report("live", c.info, {});
         EXPECT_NE(text.find(c.text), std::string::npos) << c.text << text;
@@ -505,14 +565,14 @@ TEST(JsonReport, SaysWhichClockTheRateWasMeasuredAgainstAndTheKernelsFigure) {
     };
     // clang-format on
     for (const auto &c : cases) {
-        const std::string json = cpuprobe::report::json_report("live", zen2(), c.clock);
+        const std::string json = cpuprobe::report::json_report(kLive, zen2(), c.clock);
         EXPECT_NE(json.find(c.keys), std::string::npos) << c.what << "\n" << json;
     }
     cpuprobe::CpuInfo info = zen2();
-    EXPECT_NE(cpuprobe::report::json_report("live", info, {}).find("\"offline_processors\": []"), std::string::npos);
+    EXPECT_NE(cpuprobe::report::json_report(kLive, info, {}).find("\"offline_processors\": []"), std::string::npos);
     info.offline_processors = {3, 5};
     EXPECT_NE(
-        cpuprobe::report::json_report("live", info, {}).find("\"processors_read\": 1, \"offline_processors\": [3, 5]"),
+        cpuprobe::report::json_report(kLive, info, {}).find("\"processors_read\": 1, \"offline_processors\": [3, 5]"),
         std::string::npos);
 }
 

@@ -13,8 +13,8 @@ def records(json_lines):
 
 def records_of(recorded, path):
     """The records of the machines of one dump among cpureport's records of
-    several: its source is the path, with the machine's name if it has one."""
-    return [r for r in recorded if r["source"] == str(path) or r["source"].startswith(f"{path} (")]
+    several: their file is its path."""
+    return [r for r in recorded if r["file"] == str(path)]
 
 
 def _known(value):

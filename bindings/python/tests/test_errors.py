@@ -4,6 +4,7 @@ part comes with warnings on their lines, as cpureport's; the package itself
 never prints."""
 
 import dataclasses
+import pickle
 
 import pytest
 
@@ -36,6 +37,10 @@ def test_refused_file_raises_the_reason_cpureport_gives(kind, cpureport, tmp_pat
         {k: record["error"][k] for k in ("reason", "line", "file")}
     assert error.source == str(path) and error.status == ("io" if kind == "missing" else "dump")
     assert str(error).endswith(error.reason) and error.reason
+    # Sent from a worker process to its client, it keeps its parts.
+    travelled = pickle.loads(pickle.dumps(error))
+    assert (str(travelled), travelled.reason, travelled.line, travelled.file, travelled.status, travelled.source) == \
+        (str(error), error.reason, error.line, error.file, error.status, error.source)
     if REFUSED[kind] is not None:  # the same bytes as text: the same reason
         with pytest.raises(cpuprobe.Error) as as_text:
             cpuprobe.decode_dump(REFUSED[kind] + b"\n")

@@ -49,9 +49,20 @@ TEST(VendorIds, LinuxsIdentNamesZhaoxin) {
     EXPECT_EQ(cpuprobe::decode::decode(processor({leaf0("  Shanghai  ", 1)})).vendor, "Zhaoxin");
 }
 
-// A vendor no list knows is named by its string without the blanks around it.
-TEST(VendorIds, AnUnknownVendorIsItsTrimmedString) {
-    EXPECT_EQ(cpuprobe::decode::decode(processor({leaf0("  AcmeChips ", 1)})).vendor, "AcmeChips");
+// A vendor no list knows is named by its string without the blanks around it,
+// and a run of blanks inside it is one space (RDC's "Genuine  RDC"); vendor_id
+// keeps the twelve characters as they are.
+TEST(VendorIds, AnUnknownVendorIsItsStringWithBlanksTidied) {
+    const struct {
+        const char id[13];
+        const char *name;
+    } cases[] = {{"  AcmeChips ", "AcmeChips"}, {"Genuine  RDC", "Genuine RDC"}, {" A  B \t  C  ", "A B C"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const cpuprobe::CpuInfo info = cpuprobe::decode::decode(processor({leaf0(c.id, 1)}));
+        EXPECT_EQ(info.vendor, c.name);
+        EXPECT_EQ(info.vendor_id, c.id);
+    }
 }
 
 TEST(Hypervisor, OnlyVendorsThatDefineTheBitSayOneRuns) {

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "decode/decode.h"
 #include "expected_caches.h"
@@ -50,6 +54,27 @@ TEST(Hybrid, EachCoreTypeHasItsCountsAndCaches) {
                                 {3, U, 30720, 12, 64, 24, 1}});
 }
 
+// Each cache names the core types whose processors use its copies: the
+// 12900K's L3 both, every other cache its own type's; a core type's own
+// entry of the L3 says the same as the package's.
+TEST(Hybrid, EachCacheNamesTheCoreTypesItServes) {
+    const CpuInfo info =
+        cpuprobe::decode::decode(corpus_dump("intel/x86-64/golden-cove/12th-gen-intel-core-i9-12900k"));
+    SCOPED_TRACE(describe(info));
+    using Types = std::vector<std::string>;
+    const Types p{"performance"}, e{"efficiency"}, both{"performance", "efficiency"};
+    const Types package[] = {p, e, p, e, p, e, both};
+    ASSERT_EQ(info.caches.size(), std::size(package));
+    for (std::size_t i = 0; i < info.caches.size(); ++i) EXPECT_EQ(info.caches[i].core_types, package[i]) << i;
+    ASSERT_EQ(info.core_types.size(), 2u);
+    for (std::size_t t = 0; t < 2; ++t) {
+        const auto &own = info.core_types[t].caches;
+        ASSERT_EQ(own.size(), 4u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(own[i].core_types, Types{info.core_types[t].type}) << t << i;
+        EXPECT_EQ(own[3].core_types, both) << t;
+    }
+}
+
 // Core Ultra 5 125H (Meteor Lake): its two low-power efficiency cores have
 // the efficiency cores' type in leaf 0x1A but sit outside the L3.
 TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
@@ -65,8 +90,9 @@ TEST(Hybrid, EfficiencyCoresWithoutTheL3AreTheirOwnType) {
     expect_core_type(info.core_types[2], {types[2], 2, 2, {}, {
         {1, D, 32, 8, 64, 1, 2}, {1, I, 64, 8, 64, 1, 2}, {2, U, 2048, 16, 64, 2, 1}}});
     // clang-format on
-    // The L3 serves the 16 other logical processors.
+    // The L3 serves the 16 other logical processors, and says which they are.
     expect_caches({info.caches.back()}, {{3, U, 18432, 12, 64, 16, 1}});
+    EXPECT_EQ(info.caches.back().core_types, (std::vector<std::string>{types[0], types[1]}));
 
     // The low-power cores listed first: the types keep their order.
     Machine reversed = corpus_dump("intel/x86-64/redwood-cove/intel-core-ultra-5-125h");
@@ -193,6 +219,24 @@ TEST(HybridCopies, AlikeCachesOfTwoCoreTypesAreListedApart) {
                                 {2, U, 1024, 16u, 64u, 1u, 2u},
                                 {2, U, 2048, 16u, 64u, 2u, 1u},
                                 {3, U, 8192, 16u, 64u, 4u, 1u}});
+}
+
+// A dump of one processor of each type does not show whether the two see the
+// same L3: each type's L3 stays its own entry, naming its own type alone,
+// and only the caches whose copies are known to be one name both.
+TEST(HybridCopies, ACacheWhoseCopiesAreUnknownNamesOnlyTheTypeThatReportsIt) {
+    Machine dump;
+    for (uint32_t id : {0u, 2u}) dump.processors.push_back({core(id), id, std::nullopt});
+    const CpuInfo info = cpuprobe::decode::decode(dump);
+    SCOPED_TRACE(describe(info));
+    ASSERT_EQ(info.core_types.size(), 2u);
+    std::vector<std::pair<unsigned, std::vector<std::string>>> served;
+    for (const cpuprobe::Cache &c : info.caches) served.push_back({c.level, c.core_types});
+    const std::vector<std::string> p{"performance"}, e{"efficiency"};
+    EXPECT_EQ(served, (decltype(served){{1, p}, {1, e}, {2, p}, {2, e}, {3, p}, {3, e}}));
+    for (const auto &type : info.core_types) {
+        for (const cpuprobe::Cache &c : type.caches) EXPECT_EQ(c.core_types, std::vector<std::string>{type.type});
+    }
 }
 
 TEST(HybridCopies, AnUnknownCoreTypeIsNamedByItsNumber) {
