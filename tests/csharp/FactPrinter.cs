@@ -26,7 +26,7 @@ public static class FactPrinter
             string how = args[i];
             if (how == "live") {
                 using (Machine machine = Machines.Live()) {
-                    Console.WriteLine(Json(Facts("live", machine, asked)));
+                    Console.WriteLine(Json(Facts("live", null, machine, asked)));
                 }
                 i--;
                 continue;
@@ -36,7 +36,7 @@ public static class FactPrinter
                 foreach (Machine machine in Read(how, path)) {
                     using (machine) {
                         string source = machine.Name.Length == 0 ? path : path + " (" + machine.Name + ")";
-                        Console.WriteLine(Json(Facts(source, machine, asked)));
+                        Console.WriteLine(Json(Facts(source, path, machine, asked)));
                     }
                 }
             } catch (CpuprobeException e) {
@@ -87,11 +87,14 @@ public static class FactPrinter
         return processors;
     }
 
-    private static Dictionary<string, object> Facts(string source, Machine machine, string[] asked)
+    // `file` is the path the machine was read from, null for one read live.
+    private static Dictionary<string, object> Facts(string source, string file, Machine machine, string[] asked)
     {
         TopologyBasis? basis = machine.TopologyBasis;
         return new Dictionary<string, object> {
             { "source", source },
+            { "file", file },
+            { "machine", machine.Name.Length == 0 ? null : machine.Name },
             { "warnings", machine.Problems.Select(Problem).ToList() },
             { "vendor", machine.Vendor },
             { "vendor_id", machine.VendorId },
@@ -120,7 +123,7 @@ public static class FactPrinter
             { "base_mhz", machine.BaseMhz },
             { "max_mhz", machine.MaxMhz },
             { "bus_mhz", machine.BusMhz },
-            { "json", machine.Json(source) },
+            { "json", machine.Json(file) },
             { "reread", Reread(machine) },
         };
     }
@@ -132,10 +135,12 @@ public static class FactPrinter
         return again[0].Json("reread");
     }
 
-    private static string Problem(Problem p)
+    private static Dictionary<string, object> Problem(Problem p)
     {
-        string where = p.File.Length > 0 ? p.File + (p.Line > 0 ? ":" + p.Line : "") : (p.Line > 0 ? "" + p.Line : "");
-        return where.Length > 0 ? where + ": " + p.Reason : p.Reason;
+        return new Dictionary<string, object> {
+            { "line", p.Line == 0 ? (int?)null : p.Line }, { "reason", p.Reason },
+            { "file", p.File.Length == 0 ? null : p.File }, { "decoding", p.Decoding },
+        };
     }
 
     private static Dictionary<string, object> CoreType(CoreType t)

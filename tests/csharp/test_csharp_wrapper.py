@@ -12,7 +12,7 @@ import subprocess
 import pytest
 
 # cpureport --json keys the wrapper has a property for, compared as they are.
-SAME_KEYS = ["source", "warnings", "vendor", "vendor_id", "brand", "uarch", "codename", "family", "model",
+SAME_KEYS = ["source", "vendor", "vendor_id", "brand", "uarch", "codename", "family", "model",
              "stepping", "hypervisor", "hypervisor_present", "max_leaf", "max_extended_leaf", "packages", "cores",
              "logical_processors", "topology_basis", "processors_read", "features", "invariant_tsc",
              "tsc_nominal_mhz", "tsc_nominal_source", "base_mhz", "max_mhz", "bus_mhz"]
@@ -30,16 +30,38 @@ def cache_facts(cache):
     return {**{k: cache[k] for k in CACHE_KEYS}, "size_bytes": cache["size_kb"] * 1024}
 
 
+# Keys that records of version 2 of the schema add: the file and the machine's name apart.
+SCHEMA_2_KEYS = ["file", "machine"]
+
+
+def warning_text(w):
+    """A warning as records before version 2 of the schema write it: "FILE:LINE: reason", "LINE: reason"."""
+    where = ":".join(str(part) for part in (w["file"], w["line"]) if part is not None)
+    return f"{where}: {w['reason']}" if where else w["reason"]
+
+
 def expected_facts(record):
     """What the wrapper's properties must give for a machine cpureport recorded."""
-    return {**{k: record[k] for k in SAME_KEYS},
+    return {**{k: record[k] for k in SAME_KEYS + [k for k in SCHEMA_2_KEYS if k in record]},
+            "warnings": record["warnings"],
             "caches": [cache_facts(c) for c in record["caches"]],
             "core_types": [{**{k: t[k] for k in CORE_TYPE_KEYS}, "caches": [cache_facts(c) for c in t["caches"]]}
                            for t in record["core_types"]]}
 
 
-def wrapper_facts(printed):
-    return {k: printed[k] for k in SAME_KEYS + ["caches", "core_types"]}
+def wrapper_facts(printed, record):
+    """The wrapper's facts in the shape of the record: its schema's keys, its warnings' form."""
+    warnings = printed["warnings"]
+    if any(isinstance(w, str) for w in record["warnings"]):
+        warnings = [warning_text(w) for w in warnings]
+    return {**{k: printed[k] for k in SAME_KEYS + ["caches", "core_types"]},
+            **{k: printed[k] for k in SCHEMA_2_KEYS if k in record}, "warnings": warnings}
+
+
+def record_of_file(record, file):
+    """cpureport's record as Machine.Json(file) gives it: by version 2 the
+    same; before, its source was the file alone."""
+    return record if "schema_version" in record else {**record, "source": file}
 
 
 def hwloc_processor(apic, broken=""):
@@ -90,20 +112,21 @@ def test_every_dumps_facts_are_cpureports(recorded, by_path, asked):
     assert len(by_path) == len(recorded)
     for line, printed in zip(recorded, by_path):
         record = json.loads(line)
-        assert wrapper_facts(printed) == expected_facts(record), record["source"]
+        assert wrapper_facts(printed, record) == expected_facts(record), record["source"]
         assert printed["has"] == [name for name in asked if name in record["features"]], record["source"]
-        # Json() is cpureport's line to the byte, and a dump written by
-        # WriteDump() reads back to the same facts.
-        assert printed["json"] == line + "\n", record["source"]
+        # Json() is cpureport's record, and a dump written by WriteDump()
+        # reads back to the same facts.
+        assert json.loads(printed["json"]) == record_of_file(record, printed["file"]), record["source"]
         reread = json.loads(printed["reread"])
-        assert {k: v for k, v in reread.items() if k not in ("source", "warnings")} == \
-            {k: v for k, v in record.items() if k not in ("source", "warnings")}, record["source"]
+        assert {k: v for k, v in reread.items() if k not in ("source", "file", "machine", "warnings")} == \
+            {k: v for k, v in record.items() if k not in ("source", "file", "machine", "warnings")}, record["source"]
 
 
 def test_the_made_dumps_exercise_what_they_are_for(dumps, by_path):
     # The folder's warning names its file and line; the two machines keep their names.
     folder = next(p for p in by_path if p["source"] == str(dumps[-2]))
-    assert folder["warnings"][0] == 'pu1:6: CPUID line cut short: "5 4 0 1 0 => 1c004122 1c0003f"'
+    assert folder["warnings"][0] == {"file": "pu1", "line": 6, "reason": 'CPUID line cut short: "5 4 0 1 0 => '
+                                     '1c004122 1c0003f"', "decoding": False}
     assert folder["processors_read"] == 4
     two = [p["source"] for p in by_path if p["source"].startswith(f"{dumps[-1]} (")]
     assert len(two) == 2
@@ -122,8 +145,8 @@ def test_text_and_answers_give_the_machine_a_path_gives(dumps, by_path, asked, f
     handed = facts([("registers", r) for r in raws], asked)
     assert len(handed) == len(recorded)
     for printed, record in zip(handed, recorded):
-        assert {**wrapper_facts(printed), "source": None} == {**expected_facts(record), "source": None}, \
-            record["source"]
+        assert {**wrapper_facts(printed, record), "source": None, "file": None} == \
+            {**expected_facts(record), "source": None, "file": None}, record["source"]
 
 
 # Files the library refuses, as (name, what the file holds, status); None:
@@ -148,9 +171,13 @@ def test_refused_input_is_an_exception_with_the_librarys_message(name, content, 
         path.write_text(content)
     [refusal] = record_lines(cpureport("--json", "--input", path))
     said = json.loads(refusal)["error"]
-    line, _, reason = said.partition(": ")
-    if not line.isdigit():
-        line, reason = "0", said
+    if isinstance(said, dict):  # version 2 of the schema: the parts apart
+        line, reason = str(said["line"] or 0), said["reason"]
+        said = f"{line}: {reason}" if said["line"] else reason
+    else:  # before: "LINE: reason", or the reason alone
+        line, _, reason = said.partition(": ")
+        if not line.isdigit():
+            line, reason = "0", said
     # By text too, where the text is the file's: C# decodes UTF-16 itself when it reads a file.
     ways = ["dump"] + (["text"] if path.is_file() and not isinstance(content, bytes) else [])
     for way, printed in zip(ways, facts([(way, path) for way in ways], ["avx2"])):
@@ -177,7 +204,7 @@ def test_refusals_only_the_library_makes(facts, source_dir, tmp_path):
 def test_this_machine_is_cpureports(facts, cpureport):
     [printed] = facts([("live", None)], [])
     record = json.loads(cpureport("--json", "--no-clock"))
-    assert wrapper_facts(printed) == expected_facts(record)
+    assert wrapper_facts(printed, record) == expected_facts(record)
     assert json.loads(printed["json"]) == record
 
 

@@ -272,8 +272,9 @@ namespace Cpuprobe
         }
 
         // The record cpureport --json writes (one line, ending in '\n').
-        // source names where the machine came from; null: "live" for a
-        // machine read live, else "".
+        // source is the file the machine came from, as the host names it,
+        // or null; cpuprobe_machine_json (docs/api.md) says how the record
+        // names the machine from it.
         public string Json(string source = null)
         {
             IntPtr json;
