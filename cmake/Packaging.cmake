@@ -72,6 +72,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/usage.md ${PROJECT_SOURCE_DIR}/docs/cpu
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 if(WIN32)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+    # The C# wrapper of the decode library, as source a .NET host compiles
+    # in (docs/usage.md): it targets the DLLs beside it.
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/csharp/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/bindings/csharp)
 else()
     # The other examples are hosts of the Windows DLL.
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/decode/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/decode)

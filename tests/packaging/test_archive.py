@@ -29,8 +29,9 @@ DOCUMENTS = {"README.md": "packaging/README.md", "LICENSE": "LICENSE", "CHANGELO
 def test_archive_holds_exactly_the_documented_layout(unpacked, release):
     files = {str(p.relative_to(unpacked)) for p in unpacked.rglob("*") if p.is_file()}
     examples = {str(p.relative_to(release["source"])): str(p.relative_to(release["source"]))
-                for p in (release["source"] / "examples").rglob("*") if p.is_file()}
-    documents = DOCUMENTS | examples  # every example, as it is in the sources
+                for folder in ("examples", "bindings/csharp")
+                for p in (release["source"] / folder).rglob("*") if p.is_file()}
+    documents = DOCUMENTS | examples  # every example and the C# wrapper, as they are in the sources
     expected = ({f"{folder}/{name}" for folder in MACHINES for name in FOLDER_FILES} | set(documents)
                 | {"cpuprobeConfig.cmake", "cpuprobeConfigVersion.cmake"})
     assert files == expected
