@@ -163,10 +163,14 @@ TEST(ProcessorMap, PlacesEveryProcessorAndEachCacheCopyByItsApicIds) {
         std::map<std::size_t, unsigned> copies;
         for (const auto &[copy, n] : sharers) {
             ++copies[copy.first];
-            if (info.caches[copy.first].shared_by) EXPECT_EQ(n, *info.caches[copy.first].shared_by);
+            if (info.caches[copy.first].shared_by) {
+                EXPECT_EQ(n, *info.caches[copy.first].shared_by);
+            }
         }
         for (const auto &[cache, n] : copies) {
-            if (info.caches[cache].instances) EXPECT_EQ(n, *info.caches[cache].instances * c.packages);
+            if (info.caches[cache].instances) {
+                EXPECT_EQ(n, *info.caches[cache].instances * c.packages);
+            }
         }
     }
 }
