@@ -101,7 +101,7 @@ def decode_batch(paths):
     for path in paths:
         try:
             # A str of one line is a path to the package; one with a line break would be read as a dump's text.
-            machines = cpuprobe.decode_dump(path if "\n" not in path and "\r" not in path else _PathOf(path))
+            machines = cpuprobe.decode_machines(path if "\n" not in path and "\r" not in path else _PathOf(path))
             records += [dataclasses.asdict(machine) for machine in machines]
         except cpuprobe.Error as error:
             # A dump refused, or a file that cannot be read, is a row; any

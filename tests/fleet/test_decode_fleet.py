@@ -67,6 +67,9 @@ def test_fleet_records_are_cpureports_and_none_is_lost(python, source_dir, fleet
     assert len(expected) > 100
     assert {r["source"] for r in expected if "error" in r} == {str(fleet / name) for name in REFUSED}
     assert canonical(written) == canonical(expected)
+    # The file of two machines is two rows (the workers read every dump with decode_machines).
+    two = str(fleet / "racks/a/two machines.txt")
+    assert sorted(r["vendor"] for r in written if r["file"] == two and "error" not in r) == ["AMD", "Intel"]
 
     machines = [r for r in expected if "error" not in r]
     counted = collections.Counter((r["vendor"], r["uarch"] or "unknown") for r in machines)

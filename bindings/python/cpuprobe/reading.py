@@ -9,6 +9,7 @@ from collections.abc import Mapping, Sequence
 from typing import List, Optional, Union
 
 from . import native
+from .errors import Error
 from .records import Machine
 from .typed_json import record
 
@@ -69,7 +70,22 @@ def live() -> Machine:
     return _machine(pointer.value, native.Owned(pointer.value, native.lib.cpuprobe_machine_free), None)
 
 
-def decode_dump(source: Union[str, bytes, "os.PathLike[str]"]) -> List[Machine]:
+def decode_dump(source: Union[str, bytes, "os.PathLike[str]"]) -> Machine:
+    """The machine of a dump of one machine, in any format cpureport --input
+    reads; `source` as decode_machines() takes it.
+
+    A dump that holds several machines (our own format can) raises Error
+    (status "argument"): decode_machines() reads those."""
+    machines = decode_machines(source)
+    if len(machines) != 1:
+        path = machines[0].file if machines else None
+        where = "the dump" if path is None else path
+        raise Error(f"{where} holds {len(machines)} machines: decode_dump reads a dump of one machine, "
+                    "decode_machines a dump of any number", status="argument", source=path)
+    return machines[0]
+
+
+def decode_machines(source: Union[str, bytes, "os.PathLike[str]"]) -> List[Machine]:
     """The machines of a dump, in the order it gives them (our own format
     can hold several), in any format cpureport --input reads.
 
@@ -82,7 +98,7 @@ def decode_dump(source: Union[str, bytes, "os.PathLike[str]"]) -> List[Machine]:
     if isinstance(source, str) and ("\n" in source or "\r" in source):
         return _machines_of(_read_text(source.encode()), None)
     if not isinstance(source, (str, os.PathLike)):
-        raise TypeError(f"decode_dump takes a path or a dump's text, not {type(source).__name__}")
+        raise TypeError(f"decode_machines takes a path or a dump's text, not {type(source).__name__}")
     path = os.fspath(source)
     if isinstance(path, bytes):
         path = os.fsdecode(path)

@@ -45,6 +45,29 @@ class CoreType:
 
 
 @dataclass(frozen=True)
+class CacheCopy:
+    """Which copy of a cache a processor uses: `cache` indexes the machine's
+    `caches`; processors with the same cache and copy share that copy; copy
+    is None where the copies cannot be told apart."""
+    cache: int
+    copy: Optional[int]
+
+
+@dataclass(frozen=True)
+class Processor:
+    """One logical processor of the per-processor map: where it sits and
+    the cache copies it uses (None: the source cannot tell)."""
+    number: int
+    read: bool
+    apic_id: Optional[int]
+    package: Optional[int]
+    die: Optional[int]
+    core: Optional[int]
+    core_type: Optional[str]
+    caches: List[CacheCopy]
+
+
+@dataclass(frozen=True)
 class AddressSizes:
     physical_bits: int
     linear_bits: int
@@ -270,6 +293,7 @@ class Machine:
     offline_processors: List[int]
     core_types: List[CoreType]
     caches: List[Cache]
+    processors: List[Processor]
     features: List[str]
     invariant_tsc: bool
     address_sizes: Optional[AddressSizes]
@@ -321,6 +345,14 @@ class Machine:
         from . import native
         return native.take_text(native.lib.cpuprobe_machine_text, "the text report", self._pointer(),
                                 self._source_argument(), None).decode(errors="replace")
+
+    def svg(self) -> str:
+        """The picture `cpureport --svg FILE` draws of this machine: one SVG
+        document of its packages, cores, logical processors and the cache
+        copies they share, from the per-processor map."""
+        from . import native
+        return native.take_text(native.lib.cpuprobe_machine_svg, "the picture", self._pointer(),
+                                self._source_argument()).decode(errors="replace")
 
     def raw(self) -> str:
         """Every answer the machine holds in `cpureport --raw`'s format, under a

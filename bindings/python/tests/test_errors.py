@@ -51,14 +51,14 @@ def test_refused_file_raises_the_reason_cpureport_gives(kind, cpureport, tmp_pat
 def test_lines_it_cannot_use_are_warnings_on_their_lines(cpureport, tmp_path):
     path = tmp_path / "cut.txt"
     path.write_text(GOOD + "CPUID 00000007.0: 00000000 f1bf97a9\n")  # line 3 cut short
-    [machine] = cpuprobe.decode_dump(path)
+    machine = cpuprobe.decode_dump(path)
     assert [dataclasses.asdict(machine)] == cpureport.records("--input", path)
     reading = [w for w in machine.warnings if not w.decoding]
     assert [(w.line, w.file) for w in reading] == [(3, None)] and reading[0].reason
 
 
 def test_an_unknown_feature_name_is_an_error_and_a_known_one_an_answer():
-    [machine] = cpuprobe.decode_dump(GOOD)
+    machine = cpuprobe.decode_dump(GOOD)
     assert machine.has("sse2") and not machine.has("avx512f")
     with pytest.raises(cpuprobe.Error) as unknown:
         machine.has("no-such-flag")

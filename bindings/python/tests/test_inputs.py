@@ -29,10 +29,10 @@ def hwloc_folder(folder, processors, broken_line=""):
 
 
 def test_hwloc_folder_by_path_is_cpureports_record(source_dir, cpureport, tmp_path):
-    [original] = cpuprobe.decode_dump(source_dir / EIGHT)
+    original = cpuprobe.decode_dump(source_dir / EIGHT)
     processors = read_processors(original.raw())
     folder = hwloc_folder(tmp_path / "node17", processors, broken_line="5 4 0 1 0 => 1c004122 1c0003f\n")
-    [machine] = cpuprobe.decode_dump(str(folder))
+    machine = cpuprobe.decode_dump(str(folder))
     assert [dataclasses.asdict(machine)] == cpureport.records("--input", folder)
     # The line cut short is a warning on its line of its file.
     line = len(processors[1]) + 2
@@ -43,7 +43,7 @@ def test_hwloc_folder_by_path_is_cpureports_record(source_dir, cpureport, tmp_pa
 
 def test_from_registers_is_the_dump_they_were_read_from(source_dir):
     for dump in (source_dir / EIGHT, source_dir / ONE, source_dir / HYBRID):
-        [machine] = cpuprobe.decode_dump(dump)
+        machine = cpuprobe.decode_dump(dump)
         built = cpuprobe.from_registers(read_processors(machine.raw()))
         expected = dataclasses.asdict(machine)
         # Answers carry no text: no source, no name, no warnings about lines.
@@ -78,5 +78,5 @@ def test_live_is_cpureports_live_record(cpureport):
     assert machine.source == record["source"] == "live"
     assert machine.tsc_mhz is None and machine.tsc_robust_mhz is None  # no clock is measured
     # Its answers, as a dump, are the same machine.
-    [again] = cpuprobe.decode_dump(machine.raw())
+    again = cpuprobe.decode_dump(machine.raw())
     assert {k: getattr(again, k) for k in STEADY} == {k: getattr(machine, k) for k in STEADY}
