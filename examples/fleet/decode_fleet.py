@@ -15,7 +15,6 @@ each needs the cpuprobe package and the paths as the client sees them."""
 
 import argparse
 import contextlib
-import ctypes
 import dataclasses
 import json
 import os
@@ -70,31 +69,6 @@ def _walk(folder):
             yield path
 
 
-def error_record(source, error):
-    """The record cpureport --json writes for a dump it cannot read, made by
-    the library that writes cpureport's (cpuprobe_error_json), so that both
-    stay the same record. The library is the one the package carries (its
-    README: cpuprobe/libcpuprobe_decode.so.1). Everything here is made in
-    the call, for it runs on the workers: Dask sends a script's functions
-    there by value, and ctypes' types cannot travel."""
-
-    class Message(ctypes.Structure):  # the library's cpuprobe_message (cpuprobe_decode.h)
-        _fields_ = [("text", ctypes.c_char * 512), ("reason", ctypes.c_char * 512), ("line", ctypes.c_uint),
-                    ("file", ctypes.c_char * 256)]
-
-    library = ctypes.CDLL(os.path.join(os.path.dirname(cpuprobe.__file__), "libcpuprobe_decode.so.1"))
-    library.cpuprobe_error_json.argtypes = [ctypes.c_char_p, ctypes.POINTER(Message), ctypes.POINTER(ctypes.c_void_p)]
-    library.cpuprobe_free.argtypes = [ctypes.c_void_p]
-    message = Message(reason=error.reason.encode()[:511], line=error.line or 0, file=(error.file or "").encode()[:255])
-    text = ctypes.c_void_p()
-    if library.cpuprobe_error_json(source.encode(), ctypes.byref(message), ctypes.byref(text)) != 0:
-        raise RuntimeError(f"{source}: the library wrote no error record")
-    try:
-        return json.loads(ctypes.string_at(text.value).decode())
-    finally:
-        library.cpuprobe_free(text)
-
-
 def decode_batch(paths):
     """Runs on a worker: the records of a few dumps, in their order."""
     records = []
@@ -109,7 +83,7 @@ def decode_batch(paths):
             # passing for a refused file.
             if error.status not in ("dump", "io"):
                 raise
-            records.append(error_record(path, error))
+            records.append(cpuprobe.error_record(error, path))
     return records
 
 
@@ -179,7 +153,7 @@ def main():
     with cluster_client(options) as client:
         for future in client.map(decode_batch, batches, pure=False):
             records += future.result()
-    records += [error_record(path, cpuprobe.Error(reason, reason=reason, status="io")) for path, reason in empty]
+    records += [cpuprobe.error_record(cpuprobe.Error(reason, reason=reason, status="io"), path) for path, reason in empty]
     with open(options.output, "w", encoding="utf-8") as out:
         for record in records:
             out.write(json.dumps(record, ensure_ascii=False) + "\n")

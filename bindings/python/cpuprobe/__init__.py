@@ -13,7 +13,7 @@ same names; failures raise cpuprobe.Error with the library's message."""
 
 from .errors import Error
 from .native import lib as _lib
-from .reading import decode_dump, decode_machines, from_registers, live
+from .reading import decode_dump, decode_machines, error_record, from_registers, live
 from .records import (Amx, AmxPalette, AddressSizes, Avx10, Avx512, Cache, CacheCopy, CoreType, EpcSection, KeyLocker,
                       Machine, Monitor, Pmu, Power, Processor, ProcessorTrace, Rdt, RdtBandwidthAllocation,
                       RdtCacheAllocation, RdtL3Monitoring, Sev, Sgx, Svm, Tlb, Tme, Warning, Xsave, XsaveComponent)
@@ -22,7 +22,7 @@ from .records import (Amx, AmxPalette, AddressSizes, Avx10, Avx512, Cache, Cache
 library_version = _lib.cpuprobe_version_text().decode()
 
 # Warning is left out: `from cpuprobe import *` must not hide the builtin Warning.
-__all__ = ["Error", "live", "decode_dump", "decode_machines", "from_registers", "library_version", "Machine", "Cache",
+__all__ = ["Error", "live", "decode_dump", "decode_machines", "error_record", "from_registers", "library_version", "Machine", "Cache",
            "CoreType", "Processor", "CacheCopy", "AddressSizes", "Tlb", "Xsave", "XsaveComponent", "Avx512", "Avx10",
            "Amx", "AmxPalette", "Pmu", "Svm", "Sev", "Sgx", "EpcSection", "Tme", "KeyLocker", "Rdt", "RdtL3Monitoring",
            "RdtCacheAllocation", "RdtBandwidthAllocation", "ProcessorTrace", "Monitor", "Power"]

@@ -63,6 +63,7 @@ _PROTOTYPES = {
     "cpuprobe_machine_text": (_status, [_handle, ctypes.c_char_p, _handle, _out_text]),
     "cpuprobe_machine_svg": (_status, [_handle, ctypes.c_char_p, _out_text]),
     "cpuprobe_machine_write_dump": (_status, [_handle, ctypes.c_int, ctypes.c_char_p, _out_text]),
+    "cpuprobe_error_json": (_status, [ctypes.c_char_p, _message, _out_text]),
     "cpuprobe_free": (None, [ctypes.c_void_p]),
 }
 

@@ -151,3 +151,18 @@ def from_registers(processors: Sequence[Mapping]) -> Machine:
     native.check_read(native.lib.cpuprobe_machine_from_answers(table, len(processors), ctypes.byref(pointer),
                                                                ctypes.byref(message)), message)
     return _machine(pointer.value, native.Owned(pointer.value, native.lib.cpuprobe_machine_free), None)
+
+
+def error_record(error: Error, source: Optional[str] = None) -> dict:
+    """The JSON record `cpureport --json` writes for a dump it refuses, for
+    `error` (raised by decode_dump() or decode_machines()) about `source`
+    (the path as given; by default the error's own), as a dict: written by
+    the library that writes cpureport's, so that both stay one record."""
+    if not isinstance(error, Error):
+        raise TypeError(f"error_record() takes a cpuprobe.Error, not {type(error).__name__}")
+    where = source if source is not None else error.source
+    message = native.Message(reason=error.reason.encode()[:511], line=error.line or 0,
+                             file=(error.file or "").encode()[:255])
+    text = native.take_text(native.lib.cpuprobe_error_json, "cpuprobe_error_json",
+                            None if where is None else os.fsencode(where), ctypes.byref(message))
+    return json.loads(text.decode())

@@ -36,6 +36,8 @@ def test_refused_file_raises_the_reason_cpureport_gives(kind, cpureport, tmp_pat
     assert {"reason": error.reason, "line": error.line, "file": error.file} == \
         {k: record["error"][k] for k in ("reason", "line", "file")}
     assert error.source == str(path) and error.status == ("io" if kind == "missing" else "dump")
+    # The row a fleet's table keeps for it is cpureport's whole record.
+    assert cpuprobe.error_record(error) == record
     assert str(error).endswith(error.reason) and error.reason
     # Sent from a worker process to its client, it keeps its parts.
     travelled = pickle.loads(pickle.dumps(error))
