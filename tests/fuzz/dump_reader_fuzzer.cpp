@@ -6,7 +6,9 @@
 // use in short printable warnings that name a file the folder has, and
 // reads back the same from our own format and from the cpuid tool's
 // without new warnings; what is refused is refused whole, with one short
-// printable line; CRLF line ends and a BOM change nothing.
+// printable line; CRLF line ends and a BOM change nothing. The same bytes
+// go through the public C interface as a host gives them, which must come
+// to the same verdict and machines and render every report of each.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cpuprobe_decode.h"
 #include "dump_round_trip.h"
 #include "dumps/cpuid_tool_writer.h"
 #include "dumps/folder_reader.h"
@@ -175,6 +178,42 @@ void check_folder(const std::string &text) {
     }
 }
 
+// The C interface's reading of `text`: the reader's verdict and machines,
+// each machine's JSON record, text report, leaves and picture made, and a
+// refusal's message one short printable line.
+void check_interface(const std::string &text, bool ok, const DumpFile &file) {
+    cpuprobe_dump *dump = nullptr;
+    cpuprobe_message message{};
+    const cpuprobe_status status = cpuprobe_read_dump(text.data(), text.size(), &dump, &message);
+    require((status == CPUPROBE_OK) == ok, "the C interface and the reader differ on the verdict:", message.text);
+    if (!ok) {
+        require(dump == nullptr, "a refused dump handed out");
+        require(one_short_printable_line(message.reason),
+                "the interface's refusal is not one short line:", message.reason);
+        return;
+    }
+    std::size_t count = 0;
+    require(cpuprobe_dump_machine_count(dump, &count) == CPUPROBE_OK && count == file.machines.size(),
+            "the C interface read another number of machines");
+    for (std::size_t i = 0; i < count; ++i) {
+        const cpuprobe_machine *machine = nullptr;
+        require(cpuprobe_dump_machine(dump, i, &machine) == CPUPROBE_OK, "a machine the dump counts is missing");
+        char *out = nullptr;
+        require(cpuprobe_machine_json(machine, "fuzz", nullptr, &out) == CPUPROBE_OK && out && *out, "no JSON");
+        cpuprobe_free(out);
+        out = nullptr;
+        require(cpuprobe_machine_text(machine, "fuzz", nullptr, &out) == CPUPROBE_OK && out && *out, "no text");
+        cpuprobe_free(out);
+        out = nullptr;
+        require(cpuprobe_machine_leaves_text(machine, "fuzz", &out) == CPUPROBE_OK && out, "no leaves");
+        cpuprobe_free(out);
+        out = nullptr;
+        require(cpuprobe_machine_svg(machine, "fuzz", &out) == CPUPROBE_OK && out && *out, "no picture");
+        cpuprobe_free(out);
+    }
+    cpuprobe_dump_free(dump);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
@@ -190,6 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         check_read(lines, file);
     }
     if (text.find('\x1E') != std::string::npos) check_folder(text);
+    check_interface(text, ok, file);
 
     const std::string varied = with_crlf_and_bom(text);
     if (!starts_with_bom(text) && varied.size() <= cpuprobe::dumps::kMaxDumpBytes) {
