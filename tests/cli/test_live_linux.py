@@ -28,11 +28,19 @@ def online():
     return cpus
 
 
+def affinity_note():
+    """What cpureport says on standard error when this process may not run
+    on every online processor (the suite run under taskset or a cpuset)."""
+    unreachable = len(set(online()) - os.sched_getaffinity(0))
+    return (f"cpureport: note: {unreachable} logical processors are outside this process's affinity "
+            "and were not read\n") if unreachable else ""
+
+
 @pytest.fixture(scope="module")
 def report_json(cpureport):
     done = cpureport.run("--json")
     assert done.returncode == 0, done.stderr
-    assert done.stderr == "", "stderr is not a terminal here: no progress note"
+    assert done.stderr == affinity_note(), "stderr is not a terminal here: no progress note"
     lines = done.stdout.splitlines()
     assert len(lines) == 1, "one JSON Lines record"
     return strict_json(lines[0])
