@@ -10,6 +10,7 @@ import os
 import subprocess
 
 import pytest
+from live_records import without_apic_ids
 
 # cpureport --json keys the wrapper has a property for, compared as they are.
 SAME_KEYS = ["source", "vendor", "vendor_id", "brand", "uarch", "codename", "family", "model",
@@ -205,7 +206,8 @@ def test_this_machine_is_cpureports(facts, cpureport):
     [printed] = facts([("live", None)], [])
     record = json.loads(cpureport("--json", "--no-clock"))
     assert wrapper_facts(printed, record) == expected_facts(record)
-    assert json.loads(printed["json"]) == record
+    # Two reads: the processors' APIC IDs may differ (live_records.py).
+    assert without_apic_ids(json.loads(printed["json"])) == without_apic_ids(record)
 
 
 def test_example_prints_the_facts_cpureport_gives(dumps, recorded, mono, request, built):
