@@ -19,14 +19,15 @@ bool walk(const std::string &path, int depth, std::vector<Input> &inputs) {
         inputs.push_back({path, "folders nested deeper than " + std::to_string(kMaxFolderDepth)});
         return true;
     }
-    if (cpuprobe::files::is_dump_folder(path)) {
-        inputs.push_back({path, {}});
-        return true;
-    }
     std::vector<cpuprobe::files::FolderEntry> entries;
     std::string error;
     if (!cpuprobe::files::list_folder(path, entries, error)) {
         inputs.push_back({path, error});
+        return true;
+    }
+    // Listed once: the entries tell a folder dump from a folder of dumps.
+    if (cpuprobe::files::holds_dump_folder(entries)) {
+        inputs.push_back({path, {}});
         return true;
     }
     bool found = false;

@@ -1,5 +1,6 @@
 #include "files/dump_path.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -47,9 +48,10 @@ PathRead read_folder(const std::string &path, const std::vector<std::string> &pa
 
 }  // namespace
 
-bool is_dump_folder(const std::string &path) {
-    std::string ignored;
-    return is_folder(path) && !dump_folder_parts(path, ignored).empty();
+bool holds_dump_folder(const std::vector<FolderEntry> &entries) {
+    return std::any_of(entries.begin(), entries.end(), [](const FolderEntry &entry) {
+        return !entry.folder && dumps::is_dump_folder_file(entry.name);
+    });
 }
 
 PathRead read_dump_path(const std::string &path, dumps::DumpFile &out, dumps::DumpProblem &error) {

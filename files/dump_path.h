@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dumps/dump_file.h"
+#include "files/files.h"
 
 namespace cpuprobe::files {
 
@@ -14,8 +16,9 @@ enum class PathRead {
     not_a_dump,   // it was read, and no machine could be: `error` says why and where
 };
 
-// Whether a folder holds hwloc-gather-cpuid's dump of one machine.
-bool is_dump_folder(const std::string &path);
+// Whether a folder, by its entries (list_folder()), holds
+// hwloc-gather-cpuid's dump of one machine.
+bool holds_dump_folder(const std::vector<FolderEntry> &entries);
 
 PathRead read_dump_path(const std::string &path, dumps::DumpFile &out, dumps::DumpProblem &error);
 
